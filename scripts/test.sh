@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a normal build and a second one under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Tests that open windows use
+# an Xvfb server that this script starts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+
+# A private X server for the dialog tests; CI has no display of its own.
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+for number in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$number"
+    break
+  fi
+done
+for _ in $(seq 1 50); do
+  [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+  sleep 0.1
+done
+
+run_suite() {
+  local build_dir=$1; shift
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$build_dir" -j "$jobs"
+  (cd "$build_dir" && ctest --output-on-failure -j "$jobs" </dev/null)
+}
+
+echo "== Tests =="
+run_suite "$root/build"
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite "$root/build-sanitize" -DMWP_SANITIZE=ON
+echo "All tests passed."

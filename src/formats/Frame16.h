@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "formats/CObject.h"
+
+namespace mwp {
+
+// One of the five layer slots of a Frame16. A slot is present exactly when
+// `size` is not 0.
+struct Frame16Layer {
+  // Run-coded: the block size as stored in the file (it counts its own four
+  // bytes). Raw: the number of pixel bytes.
+  uint32_t size = 0;
+  // Run-coded: the whole data block, bytes 0..3 being the block-size slot.
+  // Raw: W x H little-endian 16-bit pixel values.
+  std::vector<uint8_t> data;
+  // H entries. Run-coded: byte offset of each row in `data`. Raw: pixel index.
+  std::vector<int32_t> rowOffsets;
+};
+
+// Receives one drawn pixel: x, y, the 16-bit colour widened without sign, and
+// the caller's own value passed through.
+using PixelCallback = void (*)(int32_t x, int32_t y, uint32_t colour, uint32_t userValue);
+
+// The game's 16-bit image record: the whole of a .frm16 file and the image
+// inside a .seq16 file. The record owns every layer buffer; it is not copyable.
+class Frame16 : public CObject {
+ public:
+  static constexpr int kLayerCount = 5;
+  static constexpr int16_t kTypeRaw = 64;
+  static constexpr size_t kHeaderBytes = 36;
+
+  Frame16();
+
+  Status ReadHeader(FILE* stream) override;
+  Status ReadBody(FILE* stream) override;
+  Status WriteHeader(FILE* stream) override;
+  void PrintHeader() override;
+  void PrintBody() override;
+  virtual void ForEachPixel(uint32_t layer, int32_t x0, int32_t y0, PixelCallback callback,
+                            uint32_t userValue);
+
+  // Writes every present layer: data block, then row-offset table.
+  Status WriteLayers(FILE* stream);
+
+  bool IsRaw() const { return Type == kTypeRaw; }
+
+  uint16_t Signature;
+  int16_t X;
+  int16_t Y;
+  uint16_t W;
+  uint16_t H;
+  int16_t Immediate;
+  int16_t Type;
+  int16_t Unknown;
+  Frame16Layer layers[kLayerCount];
+
+ private:
+  Status ReadLayerData(FILE* stream, Frame16Layer& layer);
+  Status ReadRowOffsets(FILE* stream, Frame16Layer& layer);
+  Status WriteLayerData(FILE* stream, const Frame16Layer& layer);
+  Status WriteRowOffsets(FILE* stream, const Frame16Layer& layer);
+};
+
+}  // namespace mwp

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/RunReporter.h"
+
+namespace mwp {
+
+// What the user chose, as the front end hands it to the run.
+struct PatchRequest {
+  std::string gameFolder;     // ends in a separator
+  bool hasSelection = false;  // false: no list entry selected
+  std::string selectedEntry;  // e.g. "1280x720"
+  bool fullscreen = true;
+};
+
+// The whole run behind "Apply". Returns true when every step succeeded and the
+// run logged "Done!\n"; false after a refusal or a failure, which has then been
+// reported through `reporter`.
+bool RunPatch(const PatchRequest& request, RunReporter& reporter);
+
+}  // namespace mwp

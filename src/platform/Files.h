@@ -1,0 +1,119 @@
+#pragma once
+
+// File system operations of the core, in one place so that the rest of the
+// tool never calls the operating system directly. Every operation reports
+// failure with a message that names the file and the system's reason.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Status.h"
+
+namespace mwp {
+
+// The system's text for an errno value, e.g. "Permission denied".
+std::string SystemReason(int errorNumber);
+
+// "<what> <path>: <reason>" from the current errno.
+Status ErrnoStatus(const std::string& what, const std::string& path);
+
+// True only for an existing regular file (a folder of that name does not count).
+bool FileExists(const std::string& path);
+// True for an existing directory; trailing separators are ignored.
+bool DirExists(const std::string& path);
+// Creates the directory and every missing parent (mode 0777 before umask).
+Status MakeDirs(const std::string& path);
+
+// The current working directory with a trailing separator.
+std::string CurrentDirectoryWithSeparator();
+// `path` with a trailing separator appended when it has none.
+std::string WithTrailingSeparator(std::string path);
+
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents);
+
+// Owns a FILE* and closes it when it goes out of scope.
+class StdioFile {
+ public:
+  StdioFile() = default;
+  explicit StdioFile(FILE* file) : file_(file) {}
+  ~StdioFile();
+  StdioFile(const StdioFile&) = delete;
+  StdioFile& operator=(const StdioFile&) = delete;
+
+  FILE* get() const { return file_; }
+  // Closes the file held so far and takes ownership of `file`.
+  void Reset(FILE* file);
+  explicit operator bool() const { return file_ != nullptr; }
+
+ private:
+  FILE* file_ = nullptr;
+};
+
+// Opens `path` for binary reading; an error names the file.
+Status OpenForReading(const std::string& path, StdioFile& file);
+
+// Writes a new file under a temporary name beside `destination` and renames it
+// into place on Commit, so that a failure half-way never leaves the destination
+// truncated: it keeps its previous content until the new one is complete and on
+// disk. Without a successful Commit the temporary file is removed.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string destination);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Creates the temporary file. Must succeed before stream() is used.
+  Status Open();
+  FILE* stream() const { return stream_; }
+  Status Write(const void* data, size_t size);
+  // Flushes, forces the data to disk, closes and renames over the destination.
+  // Also reports any write error that the stream met since Open.
+  Status Commit();
+
+ private:
+  void Discard();
+
+  std::string destination_;
+  std::string temporaryPath_;
+  FILE* stream_ = nullptr;
+};
+
+// Writes `contents` to `destination` through an AtomicFileWriter.
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents);
+
+// Copies `source` over `destination`, complete or not at all (temporary name +
+// rename). The copy keeps the source's permission bits.
+Status CopyFileAtomically(const std::string& source, const std::string& destination);
+
+// A file opened for reading and writing in place: never created or truncated.
+class RandomAccessFile {
+ public:
+  RandomAccessFile() = default;
+  ~RandomAccessFile();
+  RandomAccessFile(const RandomAccessFile&) = delete;
+  RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+
+  Status Open(const std::string& path);
+  const std::string& path() const { return path_; }
+  Status Size(uint64_t& size) const;
+  Status WriteAt(uint64_t position, const uint8_t* data, size_t size);
+  Status ReadAt(uint64_t position, uint8_t* data, size_t size) const;
+  // Forces the file's data to disk.
+  Status Sync();
+  Status Close();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The read-only mark of the game's configuration file. On this platform the
+// mark is the missing write permission of the owner.
+Status IsMarkedReadOnly(const std::string& path, bool& readOnly);
+// Clears the mark and changes nothing else about the file's mode.
+Status ClearReadOnlyMark(const std::string& path);
+
+}  // namespace mwp

@@ -1,0 +1,378 @@
+// POSIX implementation of the file operations of Files.h.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/Files.h"
+
+namespace mwp {
+
+std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
+
+Status ErrnoStatus(const std::string& what, const std::string& path) {
+  int saved = errno;
+  return Status::Error(what + " " + path + ": " + SystemReason(saved));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirExists(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  struct stat info;
+  return ::stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Status MakeDirs(const std::string& path) {
+  std::string prefix;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    prefix = path.substr(0, slash);
+    start = slash + 1;
+    if (prefix.empty() || DirExists(prefix)) continue;
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      return ErrnoStatus("Can't create directory", prefix);
+    }
+    if (!DirExists(prefix)) {
+      errno = ENOTDIR;
+      return ErrnoStatus("Can't create directory", prefix);
+    }
+  }
+  return Status::Ok();
+}
+
+std::string WithTrailingSeparator(std::string path) {
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
+}
+
+std::string CurrentDirectoryWithSeparator() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "./";
+    buffer.resize(buffer.size() * 2);
+  }
+  return WithTrailingSeparator(buffer.data());
+}
+
+StdioFile::~StdioFile() { Reset(nullptr); }
+
+void StdioFile::Reset(FILE* file) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = file;
+}
+
+Status OpenForReading(const std::string& path, StdioFile& file) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return ErrnoStatus("Can't open", path);
+  }
+  FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return ErrnoStatus("Can't open", path);
+  file.Reset(stream);
+  return Status::Ok();
+}
+
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus("Can't open", path);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    Status status = ErrnoStatus("Can't read", path);
+    ::close(fd);
+    return status;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return ErrnoStatus("Can't read", path);
+  }
+  contents.clear();
+  contents.reserve(static_cast<size_t>(info.st_size));
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Status status = ErrnoStatus("Can't read", path);
+      ::close(fd);
+      return status;
+    }
+    if (got == 0) break;
+    contents.insert(contents.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  return Status::Ok();
+}
+
+namespace {
+
+std::string TemporaryNameBeside(const std::string& destination) {
+  static std::mt19937 generator{std::random_device{}()};
+  size_t slash = destination.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  return folder + "." + name + ".tmp" + std::to_string(generator() % 1000000);
+}
+
+Status SyncAndClose(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) {
+    Status status = ErrnoStatus("Can't write", path);
+    ::close(fd);
+    return status;
+  }
+  if (::close(fd) != 0) return ErrnoStatus("Can't write", path);
+  return Status::Ok();
+}
+
+// Makes a completed rename durable; a failure here loses nothing, so it is not reported.
+void SyncFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string destination)
+    : destination_(std::move(destination)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+  }
+}
+
+Status AtomicFileWriter::Open() {
+  Discard();
+  struct stat info;
+  if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return ErrnoStatus("Can't write", destination_);
+  }
+  mode_t mode = 0666;
+  if (::stat(destination_.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = TemporaryNameBeside(destination_);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return ErrnoStatus("Can't write", destination_);
+    }
+    // The new file takes over the mode of the one it replaces.
+    ::fchmod(fd, mode);
+    stream_ = ::fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      Status status = ErrnoStatus("Can't write", destination_);
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      return status;
+    }
+    temporaryPath_ = candidate;
+    return Status::Ok();
+  }
+  errno = EEXIST;
+  return ErrnoStatus("Can't write", destination_);
+}
+
+Status AtomicFileWriter::Write(const void* data, size_t size) {
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return ErrnoStatus("Can't write", destination_);
+  }
+  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
+    return ErrnoStatus("Can't write", destination_);
+  }
+  return Status::Ok();
+}
+
+Status AtomicFileWriter::Commit() {
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return ErrnoStatus("Can't write", destination_);
+  }
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+    if (errno == 0) errno = EIO;
+    Status status = ErrnoStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  int fd = ::dup(::fileno(stream_));
+  std::fclose(stream_);
+  stream_ = nullptr;
+  if (fd < 0) {
+    Status status = ErrnoStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  Status synced = SyncAndClose(fd, destination_);
+  if (!synced.ok()) {
+    Discard();
+    return synced;
+  }
+  if (::rename(temporaryPath_.c_str(), destination_.c_str()) != 0) {
+    Status status = ErrnoStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  temporaryPath_.clear();
+  SyncFolderOf(destination_);
+  return Status::Ok();
+}
+
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents) {
+  AtomicFileWriter writer(destination);
+  Status status = writer.Open();
+  if (!status.ok()) return status;
+  status = writer.Write(contents.data(), contents.size());
+  if (!status.ok()) return status;
+  return writer.Commit();
+}
+
+Status CopyFileAtomically(const std::string& source, const std::string& destination) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return ErrnoStatus("Can't open", source);
+  struct stat info;
+  if (::fstat(in, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.st_mode)) errno = EISDIR;
+    Status status = ErrnoStatus("Can't read", source);
+    ::close(in);
+    return status;
+  }
+  AtomicFileWriter writer(destination);
+  Status status = writer.Open();
+  if (status.ok()) {
+    ::fchmod(::fileno(writer.stream()), info.st_mode & 07777);
+    std::vector<uint8_t> chunk(1 << 20);
+    for (;;) {
+      ssize_t got = ::read(in, chunk.data(), chunk.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        status = ErrnoStatus("Can't read", source);
+        break;
+      }
+      if (got == 0) break;
+      status = writer.Write(chunk.data(), static_cast<size_t>(got));
+      if (!status.ok()) break;
+    }
+  }
+  ::close(in);
+  if (!status.ok()) return status;
+  return writer.Commit();
+}
+
+RandomAccessFile::~RandomAccessFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status RandomAccessFile::Open(const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0) return ErrnoStatus("Can't open", path);
+  struct stat info;
+  if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    errno = EISDIR;
+    return ErrnoStatus("Can't open", path);
+  }
+  return Status::Ok();
+}
+
+Status RandomAccessFile::Size(uint64_t& size) const {
+  struct stat info;
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return ErrnoStatus("Can't read", path_);
+  size = static_cast<uint64_t>(info.st_size);
+  return Status::Ok();
+}
+
+Status RandomAccessFile::WriteAt(uint64_t position, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t done = ::pwrite(fd_, data, size, static_cast<off_t>(position));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("Can't write", path_);
+    }
+    if (done == 0) {
+      errno = EIO;
+      return ErrnoStatus("Can't write", path_);
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+    position += static_cast<uint64_t>(done);
+  }
+  return Status::Ok();
+}
+
+Status RandomAccessFile::ReadAt(uint64_t position, uint8_t* data, size_t size) const {
+  while (size > 0) {
+    ssize_t done = ::pread(fd_, data, size, static_cast<off_t>(position));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("Can't read", path_);
+    }
+    if (done == 0) {
+      errno = EIO;
+      return ErrnoStatus("Can't read", path_);
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+    position += static_cast<uint64_t>(done);
+  }
+  return Status::Ok();
+}
+
+Status RandomAccessFile::Sync() {
+  if (fd_ < 0 || ::fsync(fd_) != 0) return ErrnoStatus("Can't write", path_);
+  return Status::Ok();
+}
+
+Status RandomAccessFile::Close() {
+  if (fd_ < 0) return Status::Ok();
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return ErrnoStatus("Can't write", path_);
+  return Status::Ok();
+}
+
+Status IsMarkedReadOnly(const std::string& path, bool& readOnly) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't read", path);
+  readOnly = (info.st_mode & S_IWUSR) == 0;
+  return Status::Ok();
+}
+
+Status ClearReadOnlyMark(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't read", path);
+  if ((info.st_mode & S_IWUSR) != 0) return Status::Ok();
+  if (::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+    return ErrnoStatus("Can't change the read-only mark of", path);
+  }
+  return Status::Ok();
+}
+
+}  // namespace mwp
