@@ -1,0 +1,44 @@
+#pragma once
+
+// Where the game keeps the files that a patch run touches, relative to the
+// game folder, and the names of their backups in the backup folder.
+
+namespace mwp {
+
+constexpr const char kArchiveName[] = "data.dat";
+constexpr const char kExecutableName[] = "Morvessan.exe";
+constexpr const char kConfigName[] = "Morvessan.CFG";
+constexpr const char kBackupFolderName[] = "Backup/";
+
+constexpr const char kHudTextWindowFolder[] =
+    "data/Cache/Resources/Interface/HUD Pieces/Text Window/";
+constexpr const char kHudTextWindowTop[] = "HUD Text Window Top.frm16";
+constexpr const char kHudTextWindowBottom[] = "HUD Text Window Bottom.frm16";
+constexpr const char kHudLayoutFolder[] = "data/Resources/Interface/HUD Pieces/";
+constexpr const char kHudLayoutText[] = "Hud Background.txt";
+constexpr const char kHudLayoutTextWithoutLion[] = "Hud Background Without Lion.txt";
+constexpr const char kBackgroundFolder[] = "data/Cache/Resources/Main Menu/Painted Backgrounds/";
+constexpr int kBackgroundCount = 7;
+constexpr const char* kBackgroundNames[kBackgroundCount] = {
+    "Background 01.seq16", "Background 02.seq16", "Background 03.seq16", "Background 04.seq16",
+    "Background 05.seq16", "Background 06.seq16", "Background 07.seq16",
+};
+
+// A game file and the bare name of its backup (the backup folder is flat).
+struct GameFile {
+  const char* folder;  // relative to the game folder, "" for the folder itself
+  const char* name;
+};
+
+// Saved once, when their backups are missing, in this order.
+constexpr GameFile kOneWayBackups[] = {
+    {"", kExecutableName},
+    {kHudTextWindowFolder, kHudTextWindowBottom},
+    {kHudTextWindowFolder, kHudTextWindowTop},
+    {"data/Cache/Resources/Interface/HUD Pieces/", "Hud Background.frm16"},
+    {"data/Cache/Resources/Interface/HUD Pieces/", "Hud Background Without Lion.frm16"},
+    {kHudLayoutFolder, kHudLayoutText},
+    {kHudLayoutFolder, kHudLayoutTextWithoutLion},
+};
+
+}  // namespace mwp
