@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the tool and starts its dialog in the game folder.
+#
+#   scripts/run.sh [GAME_FOLDER]
+#
+# Without a game folder, a synthetic sample game folder is made under
+# build/sample-game (once) and the dialog starts there, so the tool can be tried
+# without the game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target morvessan-widescreen-patch morvessan-widescreen-cli make-sample-game
+
+if [ $# -ge 1 ]; then
+  game=$1
+else
+  game="$root/build/sample-game"
+  if [ ! -f "$game/Morvessan.exe" ]; then
+    "$root/build/tools/make-sample-game" --full "$game"
+  fi
+  echo "No game folder given: using the sample game folder $game"
+fi
+cd "$game"
+# The dialog ends with exit status 255 by design; that is no error here.
+"$root/build/src/app/morvessan-widescreen-patch" || true
