@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "patch/GameConfig.h"
+#include "platform/Files.h"
+
+namespace mwp {
+namespace {
+
+class GameConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "mwp_game_config_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern + "/";
+    path_ = folder_ + "Morvessan.CFG";
+  }
+
+  void TearDown() override {
+    ::chmod(folder_.c_str(), 0700);
+    std::filesystem::remove_all(folder_);
+  }
+
+  void WriteConfig(const std::string& text, mode_t mode) {
+    ASSERT_TRUE(WriteFileAtomically(path_, std::vector<uint8_t>(text.begin(), text.end())).ok());
+    ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+  }
+
+  std::string ReadConfig() const {
+    std::vector<uint8_t> bytes;
+    Status status = ReadWholeFile(path_, bytes);
+    EXPECT_TRUE(status.ok()) << status.message();
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  mode_t ModeOfConfig() const {
+    struct stat info {};
+    EXPECT_EQ(::stat(path_.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
+TEST_F(GameConfigTest, MissingFileIsCreated) {
+  Status status = UpdateGameConfig(folder_, 1024, 768);
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(ReadConfig(), "[Options]\r\nScreen Width=1024\r\nScreen Height=768\r\n");
+}
+
+TEST_F(GameConfigTest, SecondRunReplacesValuesAndKeepsTheRest) {
+  WriteConfig(
+      "[Player]\r\nName=Ari\r\n[Options]\r\nScreen Width=800\r\nScreen Height=600\r\n"
+      "Gamma=3\r\n",
+      0644);
+  ASSERT_TRUE(UpdateGameConfig(folder_, 1024, 768).ok());
+  ASSERT_TRUE(UpdateGameConfig(folder_, 1280, -1).ok());
+  EXPECT_EQ(ReadConfig(),
+            "[Player]\r\nName=Ari\r\n[Options]\r\nScreen Width=1280\r\nScreen Height=-1\r\n"
+            "Gamma=3\r\n");
+}
+
+TEST_F(GameConfigTest, ReadOnlyFileLosesOnlyTheMark) {
+  WriteConfig("[Options]\nScreen Width=800\nScreen Height=600\n", 0454);
+  Status status = UpdateGameConfig(folder_, 1920, 1080);
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(ModeOfConfig(), static_cast<mode_t>(0654));
+  EXPECT_EQ(ReadConfig(), "[Options]\nScreen Width=1920\nScreen Height=1080\n");
+}
+
+TEST_F(GameConfigTest, FolderUnderTheFileNameIsAnError) {
+  ASSERT_TRUE(MakeDirs(path_).ok());
+  Status status = UpdateGameConfig(folder_, 1024, 768);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(path_), std::string::npos) << status.message();
+}
+
+// Permission bits do not stop the superuser, so these only mean something for
+// an ordinary user.
+TEST_F(GameConfigTest, UnreadableFileIsAnError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not apply to the superuser";
+  WriteConfig("[Options]\nScreen Width=800\n", 0200);
+  Status status = UpdateGameConfig(folder_, 1024, 768);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(path_), std::string::npos) << status.message();
+}
+
+TEST_F(GameConfigTest, UnwritableFolderIsAnErrorAndKeepsTheFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not apply to the superuser";
+  const std::string original = "[Options]\nScreen Width=800\n";
+  WriteConfig(original, 0644);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0500), 0);
+  Status status = UpdateGameConfig(folder_, 1024, 768);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(path_), std::string::npos) << status.message();
+  EXPECT_EQ(ReadConfig(), original);
+}
+
+}  // namespace
+}  // namespace mwp
