@@ -1,0 +1,33 @@
+#include "exepatch/ExePatcher.h"
+
+#include "exepatch/ExeCodePatches.h"
+#include "exepatch/ExePatchTable.h"
+#include "platform/Files.h"
+
+namespace mwp {
+
+Status PatchExecutable(const std::string& path, int32_t width, int32_t height, bool fullscreen) {
+  RandomAccessFile exe;
+  Status status = exe.Open(path);
+  if (!status.ok()) return status;
+
+  // Writing past the end would grow the file with zeros; a file this short is
+  // some other program, so nothing at all is written to it.
+  uint64_t size = 0;
+  status = exe.Size(size);
+  if (!status.ok()) return status;
+  if (size < kExpectedMinimumExecutableSize) {
+    return Status::Error(path + " is not the expected Morvessan.exe: it is " +
+                         std::to_string(size) + " bytes long, at least " +
+                         std::to_string(kExpectedMinimumExecutableSize) + " expected");
+  }
+
+  // The table first: patch 11 covers four bytes that the table writes.
+  status = ApplyExePatchTable(exe, width, height, fullscreen);
+  if (!status.ok()) return status;
+  status = WriteExeCodePatches(exe, width, height);
+  if (!status.ok()) return status;
+  return exe.Close();
+}
+
+}  // namespace mwp
