@@ -21,16 +21,16 @@ class CObject {
   CObject(const CObject&) = delete;
   CObject& operator=(const CObject&) = delete;
 
-  virtual Status Load(const char* path);      // opens "rb", Read, closes
-  virtual Status Read(FILE* stream);          // Off1, ReadHeader, ReadBody, Off2
-  virtual Status ReadHeader(FILE* stream);    // CID words and NumDP
-  virtual Status ReadBody(FILE* stream);      // nothing
-  virtual Status Write(FILE* stream);         // nothing
-  virtual Status WriteHeader(FILE* stream);   // CID words and NumDP
-  virtual Status WriteBody(FILE* stream);     // nothing
-  virtual void Print();                       // PrintHeader, "\n", PrintBody
-  virtual void PrintHeader();                 // the three header lines
-  virtual void PrintBody();                   // nothing
+  virtual Status Load(const char* path);     // opens "rb", Read, closes
+  virtual Status Read(FILE* stream);         // Off1, ReadHeader, ReadBody, Off2
+  virtual Status ReadHeader(FILE* stream);   // CID words and NumDP
+  virtual Status ReadBody(FILE* stream);     // nothing
+  virtual Status Write(FILE* stream);        // nothing
+  virtual Status WriteHeader(FILE* stream);  // CID words and NumDP
+  virtual Status WriteBody(FILE* stream);    // nothing
+  virtual void Print();                      // PrintHeader, "\n", PrintBody
+  virtual void PrintHeader();                // the three header lines
+  virtual void PrintBody();                  // nothing
 
   uint32_t CID[2];
   int32_t NumDP;

@@ -40,6 +40,9 @@ class Frame16 : public CObject {
   Status WriteHeader(FILE* stream) override;
   void PrintHeader() override;
   void PrintBody() override;
+  // Reports every drawn pixel of a layer, row by row, left to right. A row ends
+  // when its runs cover W pixels or at the first run that does not fit in the
+  // block, so a damaged layer is never read beyond its buffer.
   virtual void ForEachPixel(uint32_t layer, int32_t x0, int32_t y0, PixelCallback callback,
                             uint32_t userValue);
 
@@ -64,5 +67,9 @@ class Frame16 : public CObject {
   Status WriteLayerData(FILE* stream, const Frame16Layer& layer);
   Status WriteRowOffsets(FILE* stream, const Frame16Layer& layer);
 };
+
+// Reads one record from bytes held in memory, as Read does from a file; for
+// tests and fuzzing. Off1 and Off2 count from the start of `bytes`.
+Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& image);
 
 }  // namespace mwp

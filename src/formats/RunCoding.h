@@ -32,10 +32,10 @@ constexpr size_t kBlockSizeSlotBytes = 4;
 // One run as found in a block.
 struct Run {
   uint8_t control = 0;
-  uint8_t runClass = 0;   // kRunFill, kRunLiteral, kRunSkip or kRunLongSkip
-  int count = 0;          // n, the low six bits
-  int pixels = 0;         // pixels covered: n, or n + 64 for a long skip
-  size_t dataBytes = 0;   // bytes after the control byte
+  uint8_t runClass = 0;  // kRunFill, kRunLiteral, kRunSkip or kRunLongSkip
+  int count = 0;         // n, the low six bits
+  int pixels = 0;        // pixels covered: n, or n + 64 for a long skip
+  size_t dataBytes = 0;  // bytes after the control byte
   size_t totalBytes() const { return 1 + dataBytes; }
 };
 
@@ -44,17 +44,20 @@ struct Run {
 bool DecodeRun(const uint8_t* block, size_t blockSize, size_t pos, Run& run);
 
 // The colour of pixel `index` of the fill or literal run at `pos` (for a fill,
-// index is ignored). The run must have been decoded successfully.
+// index is ignored). The run must have been decoded successfully; an index
+// outside a literal gives 0.
 uint16_t RunColour(const uint8_t* block, size_t pos, const Run& run, int index);
 
 // Appends the run at `pos` unchanged: control byte and data.
 void CopyRun(const uint8_t* block, size_t pos, const Run& run, std::vector<uint8_t>& out);
 
-// Appends a literal of k pixels (1..63) taken from `colours` (2k bytes).
+// Appends a literal of k pixels taken from `colours` (2k bytes). More than 63
+// pixels become several literals; k <= 0 writes nothing.
 void WriteLiteral(std::vector<uint8_t>& out, const uint8_t* colours, int k);
 
 // Appends a fill of k >= 1 pixels of `colour`, split into control bytes of at
-// most `limit` pixels. Returns the number of runs written.
+// most `limit` pixels (taken within 1..63). Returns the number of runs written;
+// a negative k writes nothing.
 int WriteFill(std::vector<uint8_t>& out, int k, uint16_t colour, int limit);
 
 // Appends a skip of k >= 1 pixels, split likewise. Returns the number of runs.

@@ -1,0 +1,87 @@
+#include "formats/CObject.h"
+
+#include "formats/ByteOrder.h"
+#include "formats/StreamIO.h"
+#include "platform/Files.h"
+
+namespace mwp {
+
+namespace {
+
+// The base record header: first CID word, second CID word, NumDP; 4 bytes each.
+constexpr size_t kCidFirstOffset = 0;
+constexpr size_t kCidSecondOffset = 4;
+constexpr size_t kNumDPOffset = 8;
+constexpr size_t kBaseHeaderBytes = 12;
+
+constexpr uint32_t kDefaultCidFirst = 0x41D80000;
+constexpr uint32_t kDefaultCidSecond = 0;
+
+int32_t StreamPosition(FILE* stream) { return static_cast<int32_t>(std::ftell(stream)); }
+
+}  // namespace
+
+CObject::CObject() : CID{kDefaultCidFirst, kDefaultCidSecond}, NumDP(0), Off1(0), Off2(0) {}
+
+Status CObject::Load(const char* path) {
+  StdioFile file;
+  Status status = OpenForReading(path, file);
+  if (!status.ok()) return status;
+  status = Read(file.get());
+  if (!status.ok()) return Status::Error(std::string(path) + ": " + status.message());
+  return Status::Ok();
+}
+
+Status CObject::Read(FILE* stream) {
+  Off1 = StreamPosition(stream);
+  Status status = ReadHeader(stream);
+  if (status.ok()) status = ReadBody(stream);
+  // Recorded on failure too, so that a dump shows how far the reader got.
+  Off2 = StreamPosition(stream);
+  return status;
+}
+
+Status CObject::ReadHeader(FILE* stream) {
+  uint8_t bytes[kBaseHeaderBytes];
+  if (!ReadExactly(stream, bytes, sizeof bytes)) {
+    return Status::Error("damaged record: file ends inside the header");
+  }
+  CID[0] = LoadLE32(bytes + kCidFirstOffset);
+  CID[1] = LoadLE32(bytes + kCidSecondOffset);
+  NumDP = static_cast<int32_t>(LoadLE32(bytes + kNumDPOffset));
+  // The game's own reader takes NumDP == 1 as the sign of further header data
+  // whose length it never establishes. No file this tool reads or writes carries
+  // it, and nothing here writes it, so only the 12 bytes above are consumed.
+  return Status::Ok();
+}
+
+Status CObject::ReadBody(FILE*) { return Status::Ok(); }
+
+Status CObject::Write(FILE*) { return Status::Ok(); }
+
+Status CObject::WriteHeader(FILE* stream) {
+  uint8_t bytes[kBaseHeaderBytes];
+  StoreLE32(bytes + kCidFirstOffset, CID[0]);
+  StoreLE32(bytes + kCidSecondOffset, CID[1]);
+  StoreLE32(bytes + kNumDPOffset, static_cast<uint32_t>(NumDP));
+  return WriteAll(stream, bytes, sizeof bytes);
+}
+
+Status CObject::WriteBody(FILE*) { return Status::Ok(); }
+
+void CObject::Print() {
+  PrintHeader();
+  std::printf("\n");
+  PrintBody();
+}
+
+void CObject::PrintHeader() {
+  std::printf("CID: 0x%08x 0x%08x\n", static_cast<unsigned>(CID[0]), static_cast<unsigned>(CID[1]));
+  std::printf("Num DP: %d\n", static_cast<int>(NumDP));
+  std::printf("Off1, Off2: 0x%08x, 0x%08x\n", static_cast<unsigned>(Off1),
+              static_cast<unsigned>(Off2));
+}
+
+void CObject::PrintBody() {}
+
+}  // namespace mwp

@@ -1,0 +1,44 @@
+#include "formats/StreamIO.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/Files.h"
+
+namespace mwp {
+
+namespace {
+// Large enough to keep fread calls few, small enough that a lying length costs nothing.
+constexpr size_t kReadChunkBytes = 64 * 1024;
+}  // namespace
+
+bool ReadExactly(FILE* stream, uint8_t* destination, size_t count) {
+  return count == 0 || std::fread(destination, 1, count, stream) == count;
+}
+
+bool AppendExactly(FILE* stream, size_t count, std::vector<uint8_t>& out) {
+  while (count > 0) {
+    size_t chunk = std::min(count, kReadChunkBytes);
+    size_t start = out.size();
+    out.resize(start + chunk);
+    size_t got = std::fread(out.data() + start, 1, chunk, stream);
+    if (got != chunk) {
+      out.resize(start + got);
+      return false;
+    }
+    count -= chunk;
+  }
+  return true;
+}
+
+Status WriteAll(FILE* stream, const uint8_t* bytes, size_t count) {
+  if (count == 0) return Status::Ok();
+  errno = 0;
+  if (std::fwrite(bytes, 1, count, stream) != count) {
+    int saved = errno;
+    return Status::Error("write failed: " + (saved != 0 ? SystemReason(saved) : "short write"));
+  }
+  return Status::Ok();
+}
+
+}  // namespace mwp

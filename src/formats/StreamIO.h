@@ -1,0 +1,25 @@
+#pragma once
+
+// Reading and writing raw bytes on a stdio stream for the record code.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/Status.h"
+
+namespace mwp {
+
+// Reads exactly `count` bytes into `destination`; false when the stream ends first.
+bool ReadExactly(FILE* stream, uint8_t* destination, size_t count);
+
+// Appends exactly `count` bytes from the stream to `out`; false when the stream
+// ends first. The buffer grows only as the bytes arrive, so a count taken from
+// a damaged file never makes it allocate more than the file holds.
+bool AppendExactly(FILE* stream, size_t count, std::vector<uint8_t>& out);
+
+// Writes `count` bytes; an error carries the system's reason.
+Status WriteAll(FILE* stream, const uint8_t* bytes, size_t count);
+
+}  // namespace mwp
