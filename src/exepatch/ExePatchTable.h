@@ -39,7 +39,7 @@ enum PatchValueKind : int32_t {
 // How a row writes its value. Any other code writes nothing.
 enum ExePatchWriteMode : int32_t {
   kWriteValue = 0,       // the value slot, four bytes little-endian
-  kWriteBitPattern = 1,  // the same; the game's list uses it for the two float constants
+  kWriteBitPattern = 1,  // the same; the table uses it for the two float constants
   kWriteBytes = 2,       // as many bytes of the byte buffer as the value slot says
 };
 
