@@ -1,0 +1,219 @@
+#include "widen/BackgroundWidener.h"
+
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
+#include "formats/Frame16.h"
+#include "formats/RunCoding.h"
+#include "widen/WidenSupport.h"
+
+namespace mwp {
+namespace {
+
+// The sequence header that precedes the image in a .seq16 file, and the four
+// fields of it that follow the image's new size (signed 32-bit little-endian).
+constexpr size_t kSequenceHeaderBytes = 95;
+constexpr size_t kPictureLeftField = 29;
+constexpr size_t kPictureTopField = 33;
+constexpr size_t kScreenWidthField = 86;
+constexpr size_t kScreenHeightField = 90;
+
+// Border runs hold up to 63 pixels, as many as a control byte allows.
+constexpr int kBorderRunLimit = 63;
+constexpr uint16_t kTopFill = 0;
+constexpr uint16_t kLeftFill = 0;
+constexpr uint16_t kRightFill = 0;
+constexpr uint16_t kBottomFill = 0;
+
+// When the picture starts at the top edge, the first run of layer 3's first
+// row gives way to a fill of one pixel of 0x0201. The old row is expected to
+// start with a one-byte run of one pixel there; only its control byte is read.
+constexpr int kMarkedSlot = 3;
+constexpr uint8_t kTopEdgeMarker[] = {0x01, 0x01, 0x02};
+
+constexpr char kBytesName[] = "background";
+
+uint32_t LoadLE32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+void StoreLE32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Adds in unsigned arithmetic, so a field near the limit wraps instead of overflowing.
+void AddToField(std::vector<uint8_t>& header, size_t offset, int32_t amount) {
+  StoreLE32(&header[offset], LoadLE32(&header[offset]) + static_cast<uint32_t>(amount));
+}
+
+// Where the old picture lands in the new image, in pixels.
+struct Placement {
+  int32_t oldW;
+  int32_t oldH;
+  int32_t newW;
+  int32_t newH;
+  int32_t left;  // left border width
+  int32_t top;   // top border height
+  int32_t right() const { return newW - left - oldW; }
+};
+
+std::string RowText(int32_t row, int slot) {
+  return "row " + std::to_string(row) + " of layer " + std::to_string(slot);
+}
+
+// Copies one old row's runs until they cover the old width. `markTopEdge`
+// replaces its first run by the top-edge marker.
+Status CopyPictureRow(const Frame16Layer& layer, int slot, int32_t oldRow,
+                      const Placement& placement, bool markTopEdge, std::vector<uint8_t>& out) {
+  const int32_t start = layer.rowOffsets[static_cast<size_t>(oldRow)];
+  if (start < 0) {
+    return Status::Error("damaged image: " + RowText(oldRow, slot) + " starts outside its block");
+  }
+  const uint8_t* block = layer.data.data();
+  const size_t blockSize = layer.data.size();
+  size_t pos = static_cast<size_t>(start);
+  int32_t column = 0;
+  while (column < placement.oldW) {
+    if (markTopEdge) {
+      if (pos >= blockSize) break;
+      out.insert(out.end(), std::begin(kTopEdgeMarker), std::end(kTopEdgeMarker));
+      pos += 1;
+      column += 1;
+      markTopEdge = false;
+      continue;
+    }
+    Run run;
+    if (!DecodeRun(block, blockSize, pos, run)) break;
+    CopyRun(block, pos, run, out);
+    pos += run.totalBytes();
+    column += run.pixels;
+  }
+  if (column < placement.oldW) {
+    return Status::Error("damaged image: " + RowText(oldRow, slot) +
+                         " runs past the end of its block");
+  }
+  return Status::Ok();
+}
+
+void WriteBorderRow(int32_t width, uint16_t fill, std::vector<uint8_t>& out) {
+  if (width > 0) WriteFill(out, width, fill, kBorderRunLimit);
+}
+
+// Rebuilds one layer to the new size: border rows above and below, and each
+// picture row between a left and a right border.
+Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
+  if (layer.rowOffsets.size() < static_cast<size_t>(placement.oldH)) {
+    return Status::Error("damaged image: the row-offset table of layer " + std::to_string(slot) +
+                         " is shorter than the image");
+  }
+  LayerBuilder builder;
+  std::vector<uint8_t>& out = builder.out();
+  std::vector<int32_t> rowOffsets(static_cast<size_t>(placement.newH));
+  int32_t row = 0;
+  for (; row < placement.top; ++row) {
+    rowOffsets[static_cast<size_t>(row)] = builder.Offset();
+    WriteBorderRow(placement.newW, kTopFill, out);
+  }
+  for (int32_t oldRow = 0; oldRow < placement.oldH; ++oldRow, ++row) {
+    rowOffsets[static_cast<size_t>(row)] = builder.Offset();
+    WriteBorderRow(placement.left, kLeftFill, out);
+    const bool markTopEdge = slot == kMarkedSlot && row == 0;
+    Status status = CopyPictureRow(layer, slot, oldRow, placement, markTopEdge, out);
+    if (!status.ok()) return status;
+    // The right border starts where the old width ends, wherever the last run ended.
+    WriteBorderRow(placement.right(), kRightFill, out);
+  }
+  for (; row < placement.newH; ++row) {
+    rowOffsets[static_cast<size_t>(row)] = builder.Offset();
+    WriteBorderRow(placement.newW, kBottomFill, out);
+  }
+  layer.data = builder.TakeBlock(layer.size);
+  layer.rowOffsets = std::move(rowOffsets);
+  return Status::Ok();
+}
+
+WidenOutcome Fail(const std::string& name, const Status& status, RunReporter& reporter) {
+  reporter.ShowMessage(WideningFailure(name, status.message()));
+  return WidenOutcome::kFailed;
+}
+
+// `name` names the background in messages and log lines.
+WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uint8_t>& source,
+                                  int32_t targetWidth, int32_t targetHeight,
+                                  std::vector<uint8_t>& out, RunReporter& reporter) {
+  out.clear();
+  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
+  if (source.size() < kSequenceHeaderBytes) {
+    return Fail(name, Status::Error("damaged image: file ends inside the sequence header"),
+                reporter);
+  }
+  Frame16 image;
+  Status status = ReadFrame16FromMemory(source.data() + kSequenceHeaderBytes,
+                                        source.size() - kSequenceHeaderBytes, image);
+  if (!status.ok()) return Fail(name, status, reporter);
+  if (image.Type != kWidenedImageType) {
+    reporter.ShowMessage(kUnsupportedTypeMessage);
+    return WidenOutcome::kUnsupportedType;
+  }
+  Placement placement{image.W, image.H, targetWidth, targetHeight, 0, 0};
+  if (placement.oldW > targetWidth || placement.oldH > targetHeight) {
+    reporter.Log(name + " (" + std::to_string(placement.oldW) + "x" +
+                 std::to_string(placement.oldH) + ") is larger than the screen (" +
+                 std::to_string(targetWidth) + "x" + std::to_string(targetHeight) +
+                 "): copied unchanged\n");
+    out = source;
+    return WidenOutcome::kCopiedUnchanged;
+  }
+  if (targetWidth > kLargestImageSide || targetHeight > kLargestImageSide) {
+    return Fail(name,
+                Status::Error("an image can't be " + std::to_string(targetWidth) + "x" +
+                              std::to_string(targetHeight) + " pixels large"),
+                reporter);
+  }
+  placement.left = (targetWidth - placement.oldW) / 2;
+  placement.top = (targetHeight - placement.oldH) / 2;
+
+  std::vector<uint8_t> header(source.begin(), source.begin() + kSequenceHeaderBytes);
+  AddToField(header, kPictureLeftField, placement.left);
+  AddToField(header, kPictureTopField, placement.top);
+  StoreLE32(&header[kScreenWidthField], static_cast<uint32_t>(targetWidth));
+  StoreLE32(&header[kScreenHeightField], static_cast<uint32_t>(targetHeight));
+
+  image.W = static_cast<uint16_t>(targetWidth);
+  image.H = static_cast<uint16_t>(targetHeight);
+  for (int slot = 0; slot < Frame16::kLayerCount; ++slot) {
+    if (image.layers[slot].size == 0) continue;
+    status = RebuildLayer(image.layers[slot], slot, placement);
+    if (!status.ok()) return Fail(name, status, reporter);
+  }
+
+  out = std::move(header);
+  status = AppendFrame16(image, out);
+  if (!status.ok()) {
+    out.clear();
+    return Fail(name, status, reporter);
+  }
+  return WidenOutcome::kWritten;
+}
+
+}  // namespace
+
+WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
+                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
+  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
+  return WidenFile(source, destination, reporter,
+                   [&](const std::vector<uint8_t>& contents, std::vector<uint8_t>& out) {
+                     return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, out,
+                                                 reporter);
+                   });
+}
+
+WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
+                                  int32_t targetHeight, std::vector<uint8_t>& out,
+                                  RunReporter& reporter) {
+  return WidenBackgroundNamed(kBytesName, source, targetWidth, targetHeight, out, reporter);
+}
+
+}  // namespace mwp

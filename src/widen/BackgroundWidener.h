@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/RunReporter.h"
+#include "widen/WidenOutcome.h"
+
+namespace mwp {
+
+// Rebuilds a main-menu background (.seq16: a 95-byte sequence header and a
+// run-coded Frame16 of Type 68) to exactly targetWidth x targetHeight: the
+// picture stays unscaled in the middle and a border of fill value 0 surrounds
+// it; an odd difference gives the right or bottom border the extra pixel. The
+// picture's runs are copied unchanged. In the sequence header the fields at
+// bytes 29 and 33 grow by the left and top border, the fields at 86 and 90
+// become the target width and height; every other byte stays.
+//
+// - targetWidth 800 or less: kNotNeeded, no file is opened.
+// - Another Type: "Error! Unsupported hud frm16 type!" is shown, nothing is
+//   written (kUnsupportedType).
+// - A picture larger than the target in either direction: the source is
+//   written to the destination as it is, and a log line names the file
+//   (kCopiedUnchanged).
+// - Unreadable or damaged source, or unwritable destination: shown naming the
+//   file (kFailed); the destination keeps its previous content.
+WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
+                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
+
+// The same on the bytes of a .seq16 file, without touching any file. `out`
+// receives the new file content for kWritten and kCopiedUnchanged and is left
+// empty otherwise.
+WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
+                                  int32_t targetHeight, std::vector<uint8_t>& out,
+                                  RunReporter& reporter);
+
+}  // namespace mwp
