@@ -1,0 +1,50 @@
+#include "app/DisplayModeList.h"
+
+#include <cstdio>
+
+namespace mwp {
+
+std::vector<DisplayMode> DisplayModeList;
+
+namespace {
+
+// The game draws in 16-bit colour, at no less than its native 800 by 600.
+constexpr uint32_t kGameBitsPerPixel = 16;
+constexpr int32_t kMinimumWidth = 800;
+constexpr int32_t kMinimumHeight = 600;
+
+}  // namespace
+
+EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode) {
+  if (mode.bitsPerPixel == kGameBitsPerPixel && mode.width >= kMinimumWidth &&
+      mode.height >= kMinimumHeight) {
+    DisplayModeList.push_back(DisplayMode{mode.width, mode.height});
+  }
+  return EnumerationReply::Continue;
+}
+
+void CollectReportedDisplayModes() {
+  std::vector<ReportedDisplayMode> reported;
+  if (!EnumerateDisplayModes(reported)) return;
+  for (const ReportedDisplayMode& mode : reported) {
+    if (CollectDisplayMode(mode) != EnumerationReply::Continue) break;
+  }
+}
+
+std::string DisplayModeText(const DisplayMode& mode) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%dx%d", static_cast<int>(mode.width),
+                static_cast<int>(mode.height));
+  return text;
+}
+
+std::vector<std::string> DisplayModeEntries() {
+  std::vector<std::string> entries;
+  entries.reserve(DisplayModeList.size());
+  for (auto mode = DisplayModeList.rbegin(); mode != DisplayModeList.rend(); ++mode) {
+    entries.push_back(DisplayModeText(*mode));
+  }
+  return entries;
+}
+
+}  // namespace mwp

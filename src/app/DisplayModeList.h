@@ -1,0 +1,47 @@
+#pragma once
+
+// The resolutions that the tool offers: the 16-bit display modes of at least
+// 800 by 600 that the display system reports, and the list entries made of
+// them. Nothing here depends on the GUI, so the command line can list the
+// same entries as the dialog.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/DisplayModes.h"
+
+namespace mwp {
+
+// An accepted mode; every accepted mode has 16 bits per pixel.
+struct DisplayMode {
+  int32_t width;
+  int32_t height;
+};
+
+// The accepted modes of this process, in the order in which they were
+// reported. Only CollectDisplayMode appends to it.
+extern std::vector<DisplayMode> DisplayModeList;
+
+// What CollectDisplayMode answers the enumeration that calls it.
+enum class EnumerationReply {
+  Continue,  // go on with the next mode
+};
+
+// Appends `mode` to DisplayModeList when it has exactly 16 bits per pixel and
+// is at least 800 wide and 600 high. Answers Continue for every mode, so that
+// the enumeration always runs through all of them.
+EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode);
+
+// Passes every mode that the display system reports to CollectDisplayMode.
+// Without a display system nothing is collected.
+void CollectReportedDisplayModes();
+
+// The entry text of a mode, "%dx%d": "1024x768".
+std::string DisplayModeText(const DisplayMode& mode);
+
+// The entry texts of DisplayModeList in the reverse of the reported order,
+// the order in which the list shows them from top to bottom.
+std::vector<std::string> DisplayModeEntries();
+
+}  // namespace mwp

@@ -1,0 +1,141 @@
+#include "app/MorvessanWidescreenPatchDialog.h"
+
+#include <wx/arrstr.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <string>
+
+#include "app/DisplayModeList.h"
+#include "patch/PatchRun.h"
+#include "platform/Files.h"
+#include "platform/RunReporter.h"
+
+namespace mwp {
+
+// Drawn in this order while the program starts, before the application object
+// exists.
+const long MorvessanWidescreenPatchDialog::ID_STATICTEXT2 = wxNewId();
+const long MorvessanWidescreenPatchDialog::ID_LISTBOX1 = wxNewId();
+const long MorvessanWidescreenPatchDialog::ID_CHECKBOX1 = wxNewId();
+const long MorvessanWidescreenPatchDialog::ID_TEXTCTRL1 = wxNewId();
+const long MorvessanWidescreenPatchDialog::ID_BUTTON2 = wxNewId();
+const long MorvessanWidescreenPatchDialog::ID_BUTTON3 = wxNewId();
+
+// Every handler is bound at run time; the table stays empty.
+wxBEGIN_EVENT_TABLE(MorvessanWidescreenPatchDialog, wxDialog) wxEND_EVENT_TABLE()
+
+    namespace {
+  // The ids are kept as long, the type they have always been declared with;
+  // wxNewId hands out window ids, so the value always fits.
+  wxWindowID WindowId(long id) { return static_cast<wxWindowID>(id); }
+
+  // Shows the run's progress in the log pane and its messages in message boxes.
+  class DialogRunReporter : public RunReporter {
+   public:
+    explicit DialogRunReporter(wxTextCtrl& log) : log_(log) {}
+
+    void Log(const std::string& line) override { log_.AppendText(wxString::FromUTF8(line)); }
+
+    void ShowMessage(const std::string& message) override {
+      wxMessageBox(wxString::FromUTF8(message), "Message", wxOK | wxCENTRE);
+    }
+
+   private:
+    wxTextCtrl& log_;
+  };
+
+}  // namespace
+
+MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent) {
+  Create(parent, wxID_ANY, wxGetTranslation("Morvessan Widescreen Patch by Orvantes"),
+         wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
+
+  MainSizer = new wxBoxSizer(wxHORIZONTAL);
+  auto* leftColumn = new wxBoxSizer(wxVERTICAL);
+  PromptText = new wxStaticText(this, WindowId(ID_STATICTEXT2),
+                                wxGetTranslation("Select resolution(16-bit modes):"),
+                                wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
+  leftColumn->Add(PromptText, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+  ModeListBox = new wxListBox(this, WindowId(ID_LISTBOX1), wxDefaultPosition, wxSize(185, 224), 0,
+                              nullptr, wxLB_SINGLE, wxDefaultValidator, "ID_LISTBOX1");
+  leftColumn->Add(ModeListBox, 1, wxALL | wxEXPAND, 5);
+  FullscreenCheckBox =
+      new wxCheckBox(this, WindowId(ID_CHECKBOX1), wxGetTranslation("Fullscreen mode"),
+                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX1");
+  FullscreenCheckBox->SetValue(true);
+  leftColumn->Add(FullscreenCheckBox, 0, wxALL | wxEXPAND, 5);
+  MainSizer->Add(leftColumn, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+
+  auto* rightColumn = new wxBoxSizer(wxVERTICAL);
+  LogTextCtrl = new wxTextCtrl(this, WindowId(ID_TEXTCTRL1), wxEmptyString, wxDefaultPosition,
+                               wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP,
+                               wxDefaultValidator, "ID_TEXTCTRL1");
+  rightColumn->Add(LogTextCtrl, 1, wxALL | wxEXPAND, 5);
+  ButtonSizer = new wxBoxSizer(wxHORIZONTAL);
+  QuitButton = new wxButton(this, WindowId(ID_BUTTON2), wxGetTranslation("Quit"), wxDefaultPosition,
+                            wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON2");
+  ButtonSizer->Add(QuitButton, 1, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+  ApplyButton = new wxButton(this, WindowId(ID_BUTTON3), wxGetTranslation("Apply"),
+                             wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON3");
+  ButtonSizer->Add(ApplyButton, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  rightColumn->Add(ButtonSizer, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+  MainSizer->Add(rightColumn, 1, wxALL | wxEXPAND, 5);
+
+  SetSizer(MainSizer);
+  MainSizer->Fit(this);
+  // The fitted size becomes the minimum size too: the dialog cannot shrink.
+  MainSizer->SetSizeHints(this);
+
+  Bind(wxEVT_COMMAND_LISTBOX_SELECTED, &MorvessanWidescreenPatchDialog::OnModeListSelect, this,
+       WindowId(ID_LISTBOX1));
+  Bind(wxEVT_COMMAND_BUTTON_CLICKED, &MorvessanWidescreenPatchDialog::OnQuit, this,
+       WindowId(ID_BUTTON2));
+  Bind(wxEVT_COMMAND_BUTTON_CLICKED, &MorvessanWidescreenPatchDialog::OnApply, this,
+       WindowId(ID_BUTTON3));
+  Bind(wxEVT_INIT_DIALOG, &MorvessanWidescreenPatchDialog::OnDialogInit, this, wxID_ANY);
+}
+
+MorvessanWidescreenPatchDialog::~MorvessanWidescreenPatchDialog() = default;
+
+// A selection only counts once "Apply" is pressed.
+void MorvessanWidescreenPatchDialog::OnModeListSelect(wxCommandEvent&) {}
+
+// Not forced: the default close handling of a modal dialog ends the modal loop.
+void MorvessanWidescreenPatchDialog::OnQuit(wxCommandEvent&) { Close(); }
+
+// The whole run happens here, on the GUI thread, before the dialog responds
+// again.
+void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
+  PatchRequest request;
+  request.gameFolder = CurrentDirectoryWithSeparator();
+  const int selection = ModeListBox->GetSelection();
+  request.hasSelection = selection != wxNOT_FOUND;
+  if (request.hasSelection) {
+    request.selectedEntry =
+        ModeListBox->GetString(static_cast<unsigned int>(selection)).utf8_string();
+  }
+  request.fullscreen = FullscreenCheckBox->IsChecked();
+  DialogRunReporter reporter(*LogTextCtrl);
+  RunPatch(request, reporter);
+}
+
+void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
+  CollectReportedDisplayModes();
+  wxArrayString entries;
+  for (const std::string& entry : DisplayModeEntries()) {
+    entries.Add(wxString::FromUTF8(entry));
+  }
+  if (!entries.IsEmpty()) ModeListBox->InsertItems(entries, 0);
+  // The user picks a resolution; none is chosen for them.
+  ModeListBox->SetSelection(wxNOT_FOUND);
+}
+
+}  // namespace mwp

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxListBox;
+class wxStaticText;
+class wxTextCtrl;
+
+namespace mwp {
+
+// The tool's one dialog: the list of display modes, the fullscreen choice, the
+// log pane and the "Quit" and "Apply" buttons.
+class MorvessanWidescreenPatchDialog : public wxDialog {
+ public:
+  explicit MorvessanWidescreenPatchDialog(wxWindow* parent = nullptr);
+  ~MorvessanWidescreenPatchDialog() override;
+
+  // The dialog owns these windows and sizers; they live as long as it does.
+  wxTextCtrl* LogTextCtrl = nullptr;  // only ever appended to
+  wxBoxSizer* ButtonSizer = nullptr;
+  wxButton* QuitButton = nullptr;
+  wxButton* ApplyButton = nullptr;
+  wxBoxSizer* MainSizer = nullptr;
+  wxListBox* ModeListBox = nullptr;
+  wxCheckBox* FullscreenCheckBox = nullptr;
+  wxStaticText* PromptText = nullptr;
+
+  static const long ID_STATICTEXT2;
+  static const long ID_LISTBOX1;
+  static const long ID_CHECKBOX1;
+  static const long ID_TEXTCTRL1;
+  static const long ID_BUTTON2;
+  static const long ID_BUTTON3;
+
+ private:
+  void OnModeListSelect(wxCommandEvent& event);
+  void OnQuit(wxCommandEvent& event);
+  void OnApply(wxCommandEvent& event);
+  void OnDialogInit(wxInitDialogEvent& event);
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace mwp

@@ -1,0 +1,23 @@
+#pragma once
+
+// The display modes that the machine's display system offers, asked of the
+// operating system in one place so that the rest of the tool stays portable.
+
+#include <cstdint>
+#include <vector>
+
+namespace mwp {
+
+// One display mode as the display system reports it.
+struct ReportedDisplayMode {
+  int32_t width;
+  int32_t height;
+  uint32_t bitsPerPixel;
+};
+
+// Appends the display modes of the default screen to `modes`, in a stable
+// order. Returns false, having appended nothing, when there is no display
+// system to ask.
+bool EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes);
+
+}  // namespace mwp

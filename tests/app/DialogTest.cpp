@@ -1,0 +1,280 @@
+// The real dialog, opened in this process on the X server in DISPLAY.
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "XrandrSizes.h"
+#include "app/DisplayModeList.h"
+#include "app/MorvessanWidescreenPatchApp.h"
+#include "app/MorvessanWidescreenPatchDialog.h"
+
+namespace mwp {
+namespace {
+
+using Dialog = MorvessanWidescreenPatchDialog;
+
+class DialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
+    // The list of modes belongs to the process and is only ever appended to.
+    DisplayModeList.clear();
+  }
+  void TearDown() override { DisplayModeList.clear(); }
+};
+
+// Answers every message box in place of the user and keeps what it said.
+class MessageBoxRecorder : public wxModalDialogHook {
+ public:
+  struct Box {
+    std::string message;
+    std::string caption;
+    long style;
+  };
+
+  MessageBoxRecorder() { Register(); }
+  ~MessageBoxRecorder() override { Unregister(); }
+
+  std::vector<Box> boxes;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (box == nullptr) {
+      ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle() << "\"";
+      return wxID_CANCEL;
+    }
+    boxes.push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(),
+                     box->GetMessageDialogStyle()});
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST_F(DialogTest, ControlsHaveTheirIdsLabelsAndNamesInNavigationOrder) {
+  Dialog dialog;
+  EXPECT_EQ(dialog.GetTitle(), "Morvessan Widescreen Patch by Orvantes");
+  EXPECT_EQ(dialog.GetName(), "wxID_ANY");
+  EXPECT_EQ(dialog.GetParent(), nullptr);
+
+  struct Control {
+    wxWindow* window;
+    long id;
+    const char* name;
+    const char* label;  // nullptr: none to check
+  };
+  const Control controls[] = {
+      {dialog.PromptText, Dialog::ID_STATICTEXT2, "ID_STATICTEXT2",
+       "Select resolution(16-bit modes):"},
+      {dialog.ModeListBox, Dialog::ID_LISTBOX1, "ID_LISTBOX1", nullptr},
+      {dialog.FullscreenCheckBox, Dialog::ID_CHECKBOX1, "ID_CHECKBOX1", "Fullscreen mode"},
+      {dialog.LogTextCtrl, Dialog::ID_TEXTCTRL1, "ID_TEXTCTRL1", nullptr},
+      {dialog.QuitButton, Dialog::ID_BUTTON2, "ID_BUTTON2", "Quit"},
+      {dialog.ApplyButton, Dialog::ID_BUTTON3, "ID_BUTTON3", "Apply"},
+  };
+  // The children in the order of creation, which is the keyboard order.
+  const wxWindowList& children = dialog.GetChildren();
+  ASSERT_EQ(children.size(), std::size(controls));
+  auto child = children.begin();
+  long previousId = 0;
+  for (const Control& control : controls) {
+    SCOPED_TRACE(control.name);
+    ASSERT_NE(control.window, nullptr);
+    EXPECT_EQ(*child++, control.window);
+    EXPECT_EQ(control.window->GetId(), control.id);
+    EXPECT_EQ(control.window->GetName(), control.name);
+    EXPECT_EQ(wxWindow::FindWindowByName(control.name, &dialog), control.window);
+    if (control.label != nullptr) {
+      EXPECT_EQ(control.window->GetLabel(), control.label);
+    }
+    if (control.window != dialog.PromptText) {
+      EXPECT_GT(control.id, previousId) << "drawn in order";
+    }
+    previousId = control.id;
+  }
+}
+
+TEST_F(DialogTest, StartsTickedWithTheServersSizesListedAndNoneSelected) {
+  Dialog dialog;
+  EXPECT_TRUE(dialog.FullscreenCheckBox->IsChecked());
+  EXPECT_FALSE(dialog.FullscreenCheckBox->Is3State());
+  EXPECT_FALSE(dialog.ModeListBox->HasMultipleSelection());
+  EXPECT_FALSE(dialog.ModeListBox->HasFlag(wxLB_SORT));
+  EXPECT_TRUE(dialog.ModeListBox->IsEmpty());
+  EXPECT_TRUE(dialog.LogTextCtrl->IsMultiLine());
+  EXPECT_FALSE(dialog.LogTextCtrl->IsEditable());
+  EXPECT_TRUE(dialog.LogTextCtrl->HasFlag(wxTE_WORDWRAP));
+  EXPECT_TRUE(dialog.LogTextCtrl->IsEmpty());
+
+  dialog.InitDialog();
+  const std::vector<std::string> expected = ExpectedEntries(SizesReportedByXrandr());
+  ASSERT_FALSE(expected.empty()) << "the X server offers no size of at least 800x600";
+  EXPECT_EQ(Entries(*dialog.ModeListBox), expected);
+  EXPECT_EQ(dialog.ModeListBox->GetSelection(), wxNOT_FOUND);
+  EXPECT_TRUE(dialog.FullscreenCheckBox->IsChecked());
+}
+
+TEST_F(DialogTest, IsFittedToItsLayoutAndCannotBeResized) {
+  Dialog dialog;
+  EXPECT_FALSE(dialog.HasFlag(wxRESIZE_BORDER));
+  EXPECT_FALSE(dialog.HasFlag(wxMINIMIZE_BOX));
+  EXPECT_FALSE(dialog.HasFlag(wxMAXIMIZE_BOX));
+  EXPECT_TRUE(dialog.HasFlag(wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX));
+  EXPECT_EQ(dialog.GetMinSize(), dialog.GetSize());
+  EXPECT_EQ(dialog.GetClientSize(), dialog.MainSizer->GetMinSize());
+  EXPECT_EQ(dialog.ModeListBox->GetMinSize(), wxSize(185, 224));
+
+  ASSERT_EQ(dialog.GetSizer(), dialog.MainSizer);
+  ASSERT_EQ(dialog.MainSizer->GetItemCount(), 2u);
+  wxSizer* left = dialog.MainSizer->GetItem(size_t{0})->GetSizer();
+  wxSizer* right = dialog.MainSizer->GetItem(size_t{1})->GetSizer();
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_EQ(left->GetItemCount(), 3u);
+  ASSERT_EQ(right->GetItemCount(), 2u);
+  ASSERT_EQ(right->GetItem(size_t{1})->GetSizer(), dialog.ButtonSizer);
+  ASSERT_EQ(dialog.ButtonSizer->GetItemCount(), 2u);
+  EXPECT_EQ(dialog.MainSizer->GetOrientation(), wxHORIZONTAL);
+  EXPECT_EQ(static_cast<wxBoxSizer*>(left)->GetOrientation(), wxVERTICAL);
+  EXPECT_EQ(static_cast<wxBoxSizer*>(right)->GetOrientation(), wxVERTICAL);
+  EXPECT_EQ(dialog.ButtonSizer->GetOrientation(), wxHORIZONTAL);
+
+  struct Placement {
+    const char* what;
+    wxSizerItem* item;
+    wxWindow* window;  // nullptr for a sizer
+    int proportion;
+    int border;
+    int flags;
+  };
+  const Placement placements[] = {
+      {"left column", dialog.MainSizer->GetItem(size_t{0}), nullptr, 1, 5,
+       wxALL | wxALIGN_CENTER_VERTICAL},
+      {"right column", dialog.MainSizer->GetItem(size_t{1}), nullptr, 1, 5, wxALL | wxEXPAND},
+      {"prompt", left->GetItem(size_t{0}), dialog.PromptText, 0, 5,
+       wxALL | wxALIGN_CENTER_HORIZONTAL},
+      {"list", left->GetItem(size_t{1}), dialog.ModeListBox, 1, 5, wxALL | wxEXPAND},
+      {"check box", left->GetItem(size_t{2}), dialog.FullscreenCheckBox, 0, 5, wxALL | wxEXPAND},
+      {"log", right->GetItem(size_t{0}), dialog.LogTextCtrl, 1, 5, wxALL | wxEXPAND},
+      {"buttons", right->GetItem(size_t{1}), nullptr, 0, 0, wxALIGN_CENTER_HORIZONTAL},
+      {"quit", dialog.ButtonSizer->GetItem(size_t{0}), dialog.QuitButton, 1, 4,
+       wxALL | wxALIGN_CENTER_VERTICAL},
+      {"apply", dialog.ButtonSizer->GetItem(size_t{1}), dialog.ApplyButton, 1, 5,
+       wxALL | wxALIGN_CENTER_VERTICAL},
+  };
+  for (const Placement& placement : placements) {
+    SCOPED_TRACE(placement.what);
+    if (placement.window != nullptr) {
+      EXPECT_EQ(placement.item->GetWindow(), placement.window);
+    }
+    EXPECT_EQ(placement.item->GetProportion(), placement.proportion);
+    EXPECT_EQ(placement.item->GetBorder(), placement.border);
+    EXPECT_EQ(placement.item->GetFlag(), placement.flags);
+  }
+}
+
+TEST_F(DialogTest, OnInitShowsTheDialogModallyAndReturnsFalseWhenQuitIsPressed) {
+  auto* app = dynamic_cast<MorvessanWidescreenPatchApp*>(wxTheApp);
+  ASSERT_NE(app, nullptr);
+  struct Seen {
+    bool found = false;
+    bool modal = false;
+    std::vector<std::string> entries;
+    int selection = 0;
+    bool ticked = false;
+  } seen;
+  // Runs inside the modal loop, as the user's click would.
+  app->CallAfter([&seen] {
+    auto* dialog = dynamic_cast<Dialog*>(wxTheApp->GetTopWindow());
+    if (dialog == nullptr) return;  // the test then hangs and times out
+    seen.found = true;
+    seen.modal = dialog->IsModal();
+    seen.entries = Entries(*dialog->ModeListBox);
+    seen.selection = dialog->ModeListBox->GetSelection();
+    seen.ticked = dialog->FullscreenCheckBox->IsChecked();
+    Click(*dialog->QuitButton);
+  });
+  EXPECT_FALSE(app->OnInit());
+  wxLog::EnableLogging(true);
+
+  ASSERT_TRUE(seen.found);
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(seen.entries, ExpectedEntries(SizesReportedByXrandr()));
+  EXPECT_EQ(seen.selection, wxNOT_FOUND);
+  EXPECT_TRUE(seen.ticked);
+  EXPECT_EQ(wxTheApp->GetTopWindow(), nullptr) << "the dialog is gone";
+}
+
+TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
+  TemporaryFolder game;
+  ASSERT_FALSE(game.path().empty());
+  CurrentDirectoryChange inGame(game.path());
+  MessageBoxRecorder recorder;
+  Dialog dialog;
+  dialog.InitDialog();
+
+  Click(*dialog.ApplyButton);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  const MessageBoxRecorder::Box& box = recorder.boxes[0];
+  EXPECT_EQ(box.message, "Error!  Resolution doesn't selected!");
+  EXPECT_EQ(box.caption, "Message");
+  EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxCENTRE), wxOK | wxCENTRE);
+  EXPECT_TRUE(dialog.LogTextCtrl->IsEmpty());
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DialogTest, TwoRunsOfApplyLogOneAfterTheOtherAndPatchForTheSelectedEntry) {
+  TemporaryFolder game;
+  ASSERT_FALSE(game.path().empty());
+  const pid_t maker = StartProcess(MWP_SAMPLE_GAME_PATH, {game.path()});
+  ASSERT_GT(maker, 0);
+  const int status = WaitForProcess(maker, 120);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "make-sample-game failed";
+  CurrentDirectoryChange inGame(game.path());
+  MessageBoxRecorder recorder;
+  Dialog dialog;
+  dialog.InitDialog();
+  ASSERT_FALSE(dialog.ModeListBox->IsEmpty());
+  dialog.ModeListBox->SetSelection(0);
+  const std::string entry = dialog.ModeListBox->GetString(0).utf8_string();
+  const std::string width = entry.substr(0, entry.find('x'));
+  const std::string height = entry.substr(entry.find('x') + 1);
+
+  Click(*dialog.ApplyButton);
+  const std::string firstRun = dialog.LogTextCtrl->GetValue().utf8_string();
+  Click(*dialog.ApplyButton);
+  const std::string bothRuns = dialog.LogTextCtrl->GetValue().utf8_string();
+
+  for (const MessageBoxRecorder::Box& box : recorder.boxes) ADD_FAILURE() << box.message;
+  EXPECT_EQ(firstRun.rfind("Patching resources...\n", 0), 0u) << firstRun;
+  ASSERT_GE(firstRun.size(), 6u);
+  EXPECT_EQ(firstRun.substr(firstRun.size() - 6), "Done!\n");
+  EXPECT_EQ(bothRuns.substr(0, firstRun.size()), firstRun) << "the pane is never cleared";
+  EXPECT_EQ(bothRuns.substr(firstRun.size()), firstRun) << "each run starts afresh";
+  const std::string config = FileText(game.path() + "/Morvessan.CFG");
+  EXPECT_NE(config.find("Screen Width=" + width), std::string::npos) << config;
+  EXPECT_NE(config.find("Screen Height=" + height), std::string::npos) << config;
+}
+
+}  // namespace
+}  // namespace mwp

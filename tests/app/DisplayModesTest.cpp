@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "XrandrSizes.h"
+#include "app/DisplayModeList.h"
+#include "platform/DisplayModes.h"
+
+namespace mwp {
+namespace {
+
+using Mode = std::tuple<int32_t, int32_t, uint32_t>;
+
+std::vector<Mode> AsTuples(const std::vector<ReportedDisplayMode>& modes) {
+  std::vector<Mode> tuples;
+  for (const ReportedDisplayMode& mode : modes) {
+    tuples.emplace_back(mode.width, mode.height, mode.bitsPerPixel);
+  }
+  return tuples;
+}
+
+// Sets an environment variable, or removes it, for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DisplayModesTest, ReportsEachSizeOfTheServerOnceAtEachDepthSmallestFirst) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server: DISPLAY is unset";
+  std::vector<Mode> expected;
+  for (const ScreenSize& size : SizesReportedByXrandr()) {
+    for (uint32_t depth : {8u, 16u, 32u}) expected.emplace_back(size.first, size.second, depth);
+  }
+  ASSERT_FALSE(expected.empty());
+
+  std::vector<ReportedDisplayMode> modes;
+  ASSERT_TRUE(EnumerateDisplayModes(modes));
+  EXPECT_EQ(AsTuples(modes), expected);
+}
+
+TEST(DisplayModesTest, WithoutAnXServerNothingIsReportedOrListed) {
+  ScopedEnvironment noDisplay("DISPLAY", nullptr);
+  std::vector<ReportedDisplayMode> modes = {{1024, 768, 16}};
+  EXPECT_FALSE(EnumerateDisplayModes(modes));
+  EXPECT_EQ(AsTuples(modes), (std::vector<Mode>{{1024, 768, 16}}));
+
+  DisplayModeList.clear();
+  CollectReportedDisplayModes();
+  EXPECT_TRUE(DisplayModeEntries().empty());
+}
+
+}  // namespace
+}  // namespace mwp

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class wxListBox;
+class wxWindow;
+
+namespace mwp {
+
+// True when an X server is there to open windows on; tests skip otherwise.
+bool HaveDisplay();
+
+// The texts of every entry, top to bottom.
+std::vector<std::string> Entries(const wxListBox& list);
+
+// Clicks `button` as the user would: its click event, handled where it would be.
+void Click(wxWindow& button);
+
+// Starts `program` with `arguments`, standard input from /dev/null. Returns the
+// process id, or -1.
+pid_t StartProcess(const std::string& program, const std::vector<std::string>& arguments);
+
+// Waits for a started process to end, up to `seconds`. Returns its wait
+// status, or -1 when it is still running.
+int WaitForProcess(pid_t pid, double seconds);
+
+// A fresh empty folder, removed with everything in it when the object goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Makes `path` the current directory for the life of the object.
+class CurrentDirectoryChange {
+ public:
+  explicit CurrentDirectoryChange(const std::string& path);
+  ~CurrentDirectoryChange();
+  CurrentDirectoryChange(const CurrentDirectoryChange&) = delete;
+  CurrentDirectoryChange& operator=(const CurrentDirectoryChange&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace mwp
