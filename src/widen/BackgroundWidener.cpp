@@ -21,6 +21,7 @@ constexpr size_t kScreenHeightField = 90;
 
 // Border runs hold up to 63 pixels, as many as a control byte allows.
 constexpr int kBorderRunLimit = 63;
+constexpr size_t kFillRunBytes = 3;
 constexpr uint16_t kTopFill = 0;
 constexpr uint16_t kLeftFill = 0;
 constexpr uint16_t kRightFill = 0;
@@ -97,6 +98,12 @@ Status CopyPictureRow(const Frame16Layer& layer, int slot, int32_t oldRow,
   return Status::Ok();
 }
 
+// The bytes of a border of `width` pixels.
+size_t BorderBytes(int32_t width) {
+  const size_t runs = static_cast<size_t>((width + kBorderRunLimit - 1) / kBorderRunLimit);
+  return runs * kFillRunBytes;
+}
+
 void WriteBorderRow(int32_t width, uint16_t fill, std::vector<uint8_t>& out) {
   if (width > 0) WriteFill(out, width, fill, kBorderRunLimit);
 }
@@ -110,6 +117,11 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
   }
   LayerBuilder builder;
   std::vector<uint8_t>& out = builder.out();
+  // The picture's runs plus the border runs: the block grows only once.
+  const size_t borderRows = static_cast<size_t>(placement.newH - placement.oldH);
+  out.reserve(layer.data.size() + borderRows * BorderBytes(placement.newW) +
+              static_cast<size_t>(placement.oldH) *
+                  (BorderBytes(placement.left) + BorderBytes(placement.right())));
   std::vector<int32_t> rowOffsets(static_cast<size_t>(placement.newH));
   int32_t row = 0;
   for (; row < placement.top; ++row) {

@@ -19,6 +19,7 @@ constexpr int kInsertedRunLimit = 62;
 constexpr int kCompanionSlot = 3;
 constexpr int kCompanionOwnerSlot = 4;
 constexpr size_t kColourBytes = 2;
+constexpr size_t kFillRunBytes = 1 + kColourBytes;
 
 // The name used in messages when the bytes come from no file.
 constexpr char kBytesName[] = "HUD image";
@@ -53,6 +54,15 @@ class HudLayerWidener {
     if (layer_.rowOffsets.size() < static_cast<size_t>(rowCount) ||
         (companion_ != nullptr && companion_->rowOffsets.size() < static_cast<size_t>(rowCount))) {
       return Status::Error("damaged image: a row-offset table is shorter than the image");
+    }
+    // Each row gains at most a split run and a fill of `extra` pixels; with
+    // room for them the blocks grow only once.
+    const size_t insertedRuns = static_cast<size_t>(extra_ / kInsertedRunLimit + 3);
+    main_.out().reserve(layer_.data.size() +
+                        static_cast<size_t>(rowCount) * insertedRuns * kFillRunBytes);
+    if (companion_ != nullptr) {
+      companionOut_.out().reserve(companion_->data.size() +
+                                  static_cast<size_t>(rowCount) * insertedRuns);
     }
     for (int row = 0; row < rowCount; ++row) {
       Status status = WidenRow(row);

@@ -1,44 +1,22 @@
 #include "widen/WidenSupport.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <utility>
 
 #include "platform/Files.h"
 
 namespace mwp {
 namespace {
 
-// Collects what a stdio stream writes, for the record writer that only knows
-// streams. Owns the stream and the buffer that open_memstream allocates.
-class MemoryOutputStream {
- public:
-  MemoryOutputStream() : stream_(open_memstream(&buffer_, &size_)) {}
-  ~MemoryOutputStream() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(buffer_);
+constexpr size_t kRowOffsetBytes = 4;
+
+// The bytes that WriteHeader and WriteLayers put into a file for `image`.
+size_t RecordBytes(const Frame16& image) {
+  size_t bytes = Frame16::kHeaderBytes;
+  for (const Frame16Layer& layer : image.layers) {
+    if (layer.size != 0) bytes += layer.size + kRowOffsetBytes * image.H;
   }
-  MemoryOutputStream(const MemoryOutputStream&) = delete;
-  MemoryOutputStream& operator=(const MemoryOutputStream&) = delete;
-
-  FILE* stream() const { return stream_; }
-
-  // Closes the stream and appends everything written to it to `out`.
-  Status AppendTo(std::vector<uint8_t>& out) {
-    FILE* stream = std::exchange(stream_, nullptr);
-    if (stream == nullptr || std::fclose(stream) != 0) {
-      return Status::Error("can't keep the rebuilt image in memory");
-    }
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer_);
-    out.insert(out.end(), bytes, bytes + size_);
-    return Status::Ok();
-  }
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_ = nullptr;
-};
+  return bytes;
+}
 
 }  // namespace
 
@@ -54,12 +32,27 @@ Status ReadFrame16FromMemory(const uint8_t* bytes, size_t size, Frame16& image) 
 }
 
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
-  MemoryOutputStream memory;
-  if (memory.stream() == nullptr) return Status::Error("can't keep the rebuilt image in memory");
-  Status status = image.WriteHeader(memory.stream());
-  if (status.ok()) status = image.WriteLayers(memory.stream());
-  if (!status.ok()) return status;
-  return memory.AppendTo(out);
+  // The record is written straight into `out`, sized in advance, so that a
+  // large image is neither copied nor grown piecewise. The one spare byte is
+  // for the terminating zero that a memory stream may add when it is closed.
+  const size_t start = out.size();
+  const size_t expected = RecordBytes(image);
+  out.resize(start + expected + 1);
+  StdioFile memory(fmemopen(out.data() + start, expected + 1, "wb"));
+  if (!memory) {
+    out.resize(start);
+    return Status::Error("can't keep the rebuilt image in memory");
+  }
+  Status status = image.WriteHeader(memory.get());
+  if (status.ok()) status = image.WriteLayers(memory.get());
+  const long written = status.ok() ? std::ftell(memory.get()) : -1;
+  if (status.ok() &&
+      (std::fflush(memory.get()) != 0 || written < 0 || static_cast<size_t>(written) != expected)) {
+    status = Status::Error("the rebuilt image did not come out at its expected size");
+  }
+  memory.Reset(nullptr);
+  out.resize(status.ok() ? start + expected : start);
+  return status;
 }
 
 std::string WideningFailure(const std::string& name, const std::string& reason) {

@@ -1,0 +1,151 @@
+// Throughput of the widening routines on images of the game's sizes, built in
+// memory so that no disk time is measured.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/RunReporter.h"
+#include "widen/BackgroundWidener.h"
+#include "widen/HudImageWidener.h"
+
+namespace mwp {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int16_t kRunCodedType = 68;
+constexpr size_t kSequenceHeaderBytes = 95;
+
+class QuietReporter : public RunReporter {
+ public:
+  void Log(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
+};
+
+void Put16(Bytes& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(Bytes& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A run-coded layer and, alongside, one companion byte per stored colour.
+struct GeneratedLayer {
+  Bytes runs;
+  std::vector<int32_t> offsets;
+  Bytes companion;
+  std::vector<int32_t> companionOffsets;
+};
+
+// Rows of a painted picture: mostly literals, with fills and transparent gaps.
+GeneratedLayer PaintedRows(int width, int height, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::uniform_int_distribution<int> count(1, 63);
+  std::uniform_int_distribution<int> colour(0, 0xFFFF);
+  GeneratedLayer layer;
+  for (int row = 0; row < height; ++row) {
+    layer.offsets.push_back(static_cast<int32_t>(4 + layer.runs.size()));
+    layer.companionOffsets.push_back(static_cast<int32_t>(4 + layer.companion.size()));
+    for (int x = 0; x < width;) {
+      const int left = width - x;
+      const int choice = kind(random);
+      if (choice < 5 && left >= 64) {
+        const int n = std::min(left, 64 + count(random));
+        layer.runs.push_back(static_cast<uint8_t>(0xC0 + n - 64));
+        x += n;
+        continue;
+      }
+      const int n = std::min(left, count(random));
+      if (choice < 55) {
+        layer.runs.push_back(static_cast<uint8_t>(0x40 + n));
+        for (int i = 0; i < n; ++i) {
+          Put16(layer.runs, static_cast<uint16_t>(colour(random)));
+          layer.companion.push_back(static_cast<uint8_t>(i));
+        }
+      } else if (choice < 85) {
+        layer.runs.push_back(static_cast<uint8_t>(n));
+        Put16(layer.runs, static_cast<uint16_t>(colour(random)));
+        layer.companion.push_back(0x80);
+      } else {
+        layer.runs.push_back(static_cast<uint8_t>(0x80 + n));
+      }
+      x += n;
+    }
+  }
+  return layer;
+}
+
+void AppendLayer(Bytes& out, const Bytes& runs, const std::vector<int32_t>& offsets) {
+  Put32(out, static_cast<uint32_t>(4 + runs.size()));
+  out.insert(out.end(), runs.begin(), runs.end());
+  for (int32_t offset : offsets) Put32(out, static_cast<uint32_t>(offset));
+}
+
+// A Type 68 record with layer 4 and, when `withCompanion`, layer 3.
+Bytes Frame16File(int width, int height, bool withCompanion) {
+  const GeneratedLayer layer = PaintedRows(width, height, 20240611);
+  Bytes out;
+  for (uint16_t field : {uint16_t{0x1032}, uint16_t{0}, uint16_t{0}, static_cast<uint16_t>(width),
+                         static_cast<uint16_t>(height), uint16_t{0},
+                         static_cast<uint16_t>(kRunCodedType), uint16_t{0}}) {
+    Put16(out, field);
+  }
+  for (int slot = 0; slot < 5; ++slot) {
+    uint32_t size = 0;
+    if (slot == 3 && withCompanion) size = static_cast<uint32_t>(4 + layer.companion.size());
+    if (slot == 4) size = static_cast<uint32_t>(4 + layer.runs.size());
+    Put32(out, size);
+  }
+  if (withCompanion) AppendLayer(out, layer.companion, layer.companionOffsets);
+  AppendLayer(out, layer.runs, layer.offsets);
+  return out;
+}
+
+void BM_WidenBackground800x600To2560x1440(benchmark::State& state) {
+  Bytes source(kSequenceHeaderBytes, 0);
+  const Bytes image = Frame16File(800, 600, false);
+  source.insert(source.end(), image.begin(), image.end());
+  QuietReporter reporter;
+  Bytes out;
+  for (auto _ : state) {
+    if (WidenBackgroundBytes(source, 2560, 1440, out, reporter) != WidenOutcome::kWritten) {
+      state.SkipWithError("the background was not widened");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(source.size()));
+  state.counters["source_bytes"] = static_cast<double>(source.size());
+  state.counters["widened_bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_WidenBackground800x600To2560x1440)->Unit(benchmark::kMillisecond);
+
+void BM_WidenHudImage400x100To2160(benchmark::State& state) {
+  const Bytes source = Frame16File(400, 100, true);
+  QuietReporter reporter;
+  Bytes out;
+  for (auto _ : state) {
+    if (WidenHudImageBytes(source, 2160, out, reporter) != WidenOutcome::kWritten) {
+      state.SkipWithError("the HUD image was not widened");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(source.size()));
+  state.counters["source_bytes"] = static_cast<double>(source.size());
+  state.counters["widened_bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_WidenHudImage400x100To2160)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace mwp
