@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "platform/RunReporter.h"
+
+// Swallows what a widening run would show the user.
+class SilentReporter : public mwp::RunReporter {
+ public:
+  void Log(const std::string&) override {}
+  void ShowMessage(const std::string&) override {}
+};

@@ -1,0 +1,29 @@
+// Widens arbitrary bytes as a main-menu background; the first four bytes pick
+// the target size.
+
+#include <cstdint>
+#include <vector>
+
+#include "FuzzReporter.h"
+#include "formats/Frame16.h"
+#include "widen/BackgroundWidener.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  int32_t targetWidth = 801 + ((data[0] | data[1] << 8) % 1200);
+  int32_t targetHeight = 1 + ((data[2] | data[3] << 8) % 1000);
+  std::vector<uint8_t> source(data + 4, data + size);
+  std::vector<uint8_t> out;
+  SilentReporter reporter;
+  mwp::WidenOutcome outcome =
+      mwp::WidenBackgroundBytes(source, targetWidth, targetHeight, out, reporter);
+  if (outcome == mwp::WidenOutcome::kWritten) {
+    constexpr size_t kSequenceHeaderBytes = 95;
+    if (out.size() < kSequenceHeaderBytes) __builtin_trap();
+    mwp::Frame16 widened;
+    std::vector<uint8_t> record(out.begin() + kSequenceHeaderBytes, out.end());
+    if (!mwp::ReadFrame16FromBytes(record, widened).ok()) __builtin_trap();
+    if (widened.W != targetWidth || widened.H != targetHeight) __builtin_trap();
+  }
+  return 0;
+}

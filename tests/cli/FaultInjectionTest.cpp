@@ -1,0 +1,201 @@
+// Faults injected into whole runs of the command-line tool: a disk that fills
+// up part-way, read-only folders, folders in place of files, truncated files
+// and a deleted backup. Each run must fail with a message that names the file,
+// leave the backups as the game's own files, and a run after the fault is
+// mended must give exactly the files of a clean run.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "GameFolderFixture.h"
+
+namespace mwp::testing {
+namespace {
+
+using Files = std::map<std::string, std::vector<uint8_t>>;
+
+const std::string kBackgrounds = "data/Cache/Resources/Main Menu/Painted Backgrounds/";
+const std::string kTop = "data/Cache/Resources/Interface/HUD Pieces/Text Window/HUD Text Window Top.frm16";
+
+class FaultTest : public GameFolderTest {
+ protected:
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    game_ = MakeGame("game");
+    original_ = Snapshot(game_);
+  }
+
+  CommandResult Patch(const std::string& prefix = "", const std::string& user = "") {
+    std::string cli = "--game-dir " + Quote(game_) + " 1280x720";
+    if (prefix.empty()) return Cli(cli, user);
+    return RunCommand(prefix + " " + Quote(MWP_CLI_PATH) + " " + cli);
+  }
+
+  // Every file in Backup/ is the game's own file of that name, and no
+  // temporary file is left behind anywhere.
+  void ExpectBackupsIntact() {
+    for (const auto& [name, bytes] : Snapshot(game_ + "Backup")) {
+      bool found = false;
+      for (const auto& [path, originalBytes] : original_) {
+        if (path.size() >= name.size() + 1 &&
+            path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0) {
+          EXPECT_EQ(bytes, originalBytes) << "Backup/" << name;
+          found = true;
+        } else if (path == name) {
+          EXPECT_EQ(bytes, originalBytes) << "Backup/" << name;
+          found = true;
+        }
+      }
+      EXPECT_TRUE(found) << "unexpected file Backup/" << name;
+    }
+    for (const auto& [path, bytes] : Snapshot(game_)) {
+      EXPECT_EQ(path.find(".tmp"), std::string::npos) << path;
+    }
+  }
+
+  // After the fault is mended, a run gives the files of a clean run.
+  void ExpectMendedRunIsClean() {
+    CommandResult run = Patch();
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string clean = MakeGame("clean");
+    ASSERT_EQ(Cli("--game-dir " + Quote(clean) + " 1280x720").exitStatus, 0);
+    EXPECT_TRUE(Snapshot(game_) == Snapshot(clean));
+  }
+
+  void ExpectFailure(const CommandResult& run, const std::string& message) {
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out.find("Done!"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+
+  void RunAsNobody() { ASSERT_EQ(RunCommand("chown -R nobody " + Quote(root_)).exitStatus, 0); }
+  bool Root() const { return geteuid() == 0; }
+
+  std::string game_;
+  Files original_;
+};
+
+// The shell ignores the signal of an exceeded file size limit, so that the
+// write fails with "File too large" as on a full disk. sh counts in 512-byte blocks.
+std::string FileSizeLimit(long bytes) {
+  return "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + ";";
+}
+
+TEST_F(FaultTest, DiskFullWhileBackingUpTheExecutable) {
+  CommandResult run = Patch(FileSizeLimit(1 << 20));
+
+  ExpectFailure(run, "Can't write " + game_ + "Backup/Morvessan.exe: File too large");
+  EXPECT_FALSE(Snapshot(game_ + "Backup").count("Morvessan.exe"));
+  EXPECT_EQ(Snapshot(game_).size(), original_.size()) << "only the empty backup folder is new";
+  ExpectBackupsIntact();
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, DiskFullWhileRestoringTheExecutable) {
+  ASSERT_EQ(Patch().exitStatus, 0);
+
+  CommandResult run = Patch(FileSizeLimit(1 << 20));
+
+  ExpectFailure(run, "Can't write " + game_ + "Morvessan.exe: File too large");
+  ExpectBackupsIntact();
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, ReadOnlyGameFolder) {
+  if (!Root()) GTEST_SKIP() << "needs root to run the tool as another user";
+  RunAsNobody();
+  ASSERT_EQ(chmod(game_.c_str(), 0555), 0);
+
+  CommandResult run = Patch("", "nobody");
+
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "Can't create directory: " + game_ + "Backup/\n");
+  ASSERT_EQ(chmod(game_.c_str(), 0755), 0);
+  EXPECT_TRUE(Snapshot(game_) == original_);
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, ReadOnlyBackupFolderWithABackupMissing) {
+  if (!Root()) GTEST_SKIP() << "needs root to run the tool as another user";
+  ASSERT_EQ(Patch().exitStatus, 0);
+  ASSERT_EQ(unlink((game_ + "Backup/Background 03.seq16").c_str()), 0);
+  // The game's copy is the widened one now; the backup must not take it.
+  RunAsNobody();
+  ASSERT_EQ(chmod((game_ + "Backup").c_str(), 0555), 0);
+
+  CommandResult run = Patch("", "nobody");
+
+  ExpectFailure(run, "Can't write " + game_ + "Backup/Background 03.seq16: Permission denied");
+  ASSERT_EQ(chmod((game_ + "Backup").c_str(), 0755), 0);
+  ExpectBackupsIntact();
+  // Mend: put the game's own background back into Backup/.
+  WriteBytes(game_ + "Backup/Background 03.seq16", original_.at(kBackgrounds + "Background 03.seq16"));
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, BackgroundReplacedByAFolder) {
+  ASSERT_EQ(Patch().exitStatus, 0);
+  const std::string background = game_ + kBackgrounds + "Background 05.seq16";
+  ASSERT_EQ(unlink(background.c_str()), 0);
+  ASSERT_EQ(mkdir(background.c_str(), 0755), 0);
+
+  CommandResult run = Patch();
+
+  ExpectFailure(run, "Can't write " + background + ": Is a directory");
+  ExpectBackupsIntact();
+  ASSERT_EQ(rmdir(background.c_str()), 0);
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, TruncatedExecutable) {
+  std::vector<uint8_t> exe = original_.at("Morvessan.exe");
+  WriteBytes(game_ + "Morvessan.exe", std::vector<uint8_t>(exe.begin(), exe.begin() + 1000000));
+
+  CommandResult run = Patch();
+
+  ExpectFailure(run, game_ + "Morvessan.exe");
+  EXPECT_NE(run.err.find("not the expected"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(game_ + "Morvessan.exe").size(), 1000000u) << "refused before any write";
+  // Mend: the game's real executable, in the game folder and in Backup/.
+  WriteBytes(game_ + "Morvessan.exe", exe);
+  WriteBytes(game_ + "Backup/Morvessan.exe", exe);
+  ExpectBackupsIntact();
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, TruncatedHudImage) {
+  std::vector<uint8_t> top = original_.at(kTop);
+  WriteBytes(game_ + kTop, std::vector<uint8_t>(top.begin(), top.begin() + top.size() / 2));
+
+  CommandResult run = Patch();
+
+  ExpectFailure(run, game_ + "Backup/HUD Text Window Top.frm16");
+  EXPECT_NE(run.err.find("damaged image"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("Patching EXE...\n"), std::string::npos) << "the run goes on";
+  EXPECT_EQ(ReadBytes(game_ + kTop).size(), top.size() / 2) << "kept as it was";
+  WriteBytes(game_ + kTop, top);
+  WriteBytes(game_ + "Backup/HUD Text Window Top.frm16", top);
+  ExpectBackupsIntact();
+  ExpectMendedRunIsClean();
+}
+
+TEST_F(FaultTest, DeletedBackgroundBackupIsTakenFromTheGameFolder) {
+  ASSERT_EQ(Patch().exitStatus, 0);
+  Files afterFirst = Snapshot(game_);
+  ASSERT_EQ(unlink((game_ + "Backup/Background 02.seq16").c_str()), 0);
+
+  CommandResult run = Patch();
+
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  // The backup is made again from the game folder's current, widened copy.
+  EXPECT_EQ(ReadBytes(game_ + "Backup/Background 02.seq16"),
+            afterFirst.at(kBackgrounds + "Background 02.seq16"));
+  WriteBytes(game_ + "Backup/Background 02.seq16", original_.at(kBackgrounds + "Background 02.seq16"));
+  ExpectBackupsIntact();
+  ExpectMendedRunIsClean();
+}
+
+}  // namespace
+}  // namespace mwp::testing

@@ -1,0 +1,47 @@
+#pragma once
+
+// Sample game folders and runs of the command-line tool on them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mwp::testing {
+
+struct CommandResult {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command line with stdin closed; captures stdout and stderr.
+CommandResult RunCommand(const std::string& commandLine);
+std::string Quote(const std::string& text);
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+// Every regular file below `folder`, by path relative to it, with its bytes.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder);
+
+// A fresh temporary folder per test, removed afterwards.
+class GameFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a sample game folder below the test's temporary folder; returns
+  // its path with a trailing "/".
+  std::string MakeGame(const std::string& name = "game");
+  // Runs the command-line tool with these arguments (already quoted).
+  CommandResult Cli(const std::string& arguments, const std::string& asUser = "");
+
+  std::string root_;
+};
+
+}  // namespace mwp::testing
