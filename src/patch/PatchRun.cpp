@@ -77,8 +77,8 @@ bool Run::Execute() {
   if (!status.ok()) return Fail(status);
 
   reporter_.Log("Patching EXE...\n");
-  status = PatchExecutable(game_ + kExecutableName, target_.width, target_.height,
-                           request_.fullscreen);
+  status =
+      PatchExecutable(game_ + kExecutableName, target_.width, target_.height, request_.fullscreen);
   if (!status.ok()) return Fail(status);
   if (wideningFailed_) return false;
   reporter_.Log("Done!\n");
@@ -123,8 +123,8 @@ bool Run::PatchResources() {
     if (!status.ok()) return Fail(status);
   }
   if (!PatchHudImages()) return false;
-  Status status = SetBottomWindowPosition(game_ + kHudTextWindowFolder + kHudTextWindowBottom,
-                                          target_.height);
+  Status status =
+      SetBottomWindowPosition(game_ + kHudTextWindowFolder + kHudTextWindowBottom, target_.height);
   if (!status.ok()) return Fail(status);
   for (const char* name : kBackgroundNames) {
     WidenOutcome outcome = WidenBackground(backup_ + name, game_ + kBackgroundFolder + name,

@@ -71,9 +71,9 @@ TEST_F(CliTest, FirstRunPatchesEveryFileAndKeepsTheOriginalsInBackup) {
 
   std::vector<uint8_t> exe = ReadBytes(game + "Morvessan.exe");
   ASSERT_EQ(exe.size(), original.at("Morvessan.exe").size());
-  EXPECT_EQ(Le32(exe, 0x318780), 1u);     // fullscreen
-  EXPECT_EQ(Le32(exe, 0x8F2E5), 1024u);   // a width of the value table
-  EXPECT_EQ(Le32(exe, 0x1877AB), 563u);   // W - 461 of the hand-coded patches
+  EXPECT_EQ(Le32(exe, 0x318780), 1u);    // fullscreen
+  EXPECT_EQ(Le32(exe, 0x8F2E5), 1024u);  // a width of the value table
+  EXPECT_EQ(Le32(exe, 0x1877AB), 563u);  // W - 461 of the hand-coded patches
   EXPECT_EQ(Le16(ReadBytes(game + kTop), 6), 624);
   std::vector<uint8_t> bottom = ReadBytes(game + kBottom);
   EXPECT_EQ(Le16(bottom, 6), 624);
@@ -93,8 +93,7 @@ TEST_F(CliTest, FirstRunPatchesEveryFileAndKeepsTheOriginalsInBackup) {
   EXPECT_NE(config.find("Screen Height=768\r\n"), std::string::npos) << config;
   EXPECT_NE(config.find("Music Volume=80\r\n\r\n[Keys]\r\nPause=P\r\n"), std::string::npos);
   // The rows and patches write nowhere near the start of the file.
-  EXPECT_TRUE(std::equal(exe.begin(), exe.begin() + 0x8F000,
-                         original.at("Morvessan.exe").begin()));
+  EXPECT_TRUE(std::equal(exe.begin(), exe.begin() + 0x8F000, original.at("Morvessan.exe").begin()));
 }
 
 TEST_F(CliTest, ASecondRunStartsAgainFromTheBackups) {
@@ -160,7 +159,8 @@ const Refusal kRefusals[] = {
      "Can't create directory: %sBackup/\n"},
     {"BackgroundAndItsBackupMissing",
      [](const std::string& g) { unlink((g + kBackgrounds + "Background 03.seq16").c_str()); },
-     "Error! %s" "data/Cache/Resources/Main Menu/Painted Backgrounds/Background 03.seq16 "
+     "Error! %s"
+     "data/Cache/Resources/Main Menu/Painted Backgrounds/Background 03.seq16 "
      "not found, and %sBackup/Background 03.seq16 holds no backup of it!\n"},
 };
 
@@ -179,7 +179,6 @@ TEST_F(CliTest, RefusalsComeInTheirOrderAndChangeNothing) {
     for (size_t at; (at = expected.find("%s")) != std::string::npos;) expected.replace(at, 2, game);
     EXPECT_EQ(run.err, expected);
     Files after = Snapshot(game);
-    after.erase("Backup");  // an empty backup folder may have been made
     EXPECT_TRUE(after == before);
   }
 }
@@ -218,7 +217,8 @@ TEST_F(CliTest, AMissingConfigurationIsCreated) {
 TEST_F(CliTest, AGameFileThatCannotBeReadEndsTheRunWithoutDone) {
   std::string game = MakeGame();
   Files original = Snapshot(game);
-  const std::string hudBackground = "data/Cache/Resources/Interface/HUD Pieces/Hud Background.frm16";
+  const std::string hudBackground =
+      "data/Cache/Resources/Interface/HUD Pieces/Hud Background.frm16";
   ASSERT_EQ(unlink((game + hudBackground).c_str()), 0);
   ASSERT_EQ(mkdir((game + hudBackground).c_str(), 0755), 0);
 
@@ -257,18 +257,19 @@ TEST_F(CliTest, UsageErrorsTouchNothing) {
   std::string game = MakeGame();
   Files before = Snapshot(game);
   const char* const kBadArguments[] = {
-      "799x600",   "800x599",  "16385x600", "800x16385", "800X600", "800x600x1",
-      "+800x600",  " 800x600", "0800x600",  "800",       "abc",     "",
-      "1024x768 1280x720",     "--bogus 1024x768",       "--game-dir",
+      "799x600",   "800x599",  "16385x600",         "800x16385",        "800X600",
+      "800x600x1", "+800x600", " 800x600",          "800x-600",         "800",
+      "abc",       "",         "1024x768 1280x720", "--bogus 1024x768", "--game-dir",
   };
   for (const char* arguments : kBadArguments) {
     SCOPED_TRACE(arguments);
-    std::string quoted = std::string(arguments).find(' ') == std::string::npos ||
-                                 arguments[0] == ' '
-                             ? Quote(arguments)
-                             : arguments;
-    std::string commandLine =
-        std::string(arguments) == "--game-dir" ? quoted : "--game-dir " + Quote(game) + " " + quoted;
+    std::string quoted =
+        std::string(arguments).find(' ') == std::string::npos || arguments[0] == ' '
+            ? Quote(arguments)
+            : arguments;
+    std::string commandLine = std::string(arguments) == "--game-dir"
+                                  ? quoted
+                                  : "--game-dir " + Quote(game) + " " + quoted;
     CommandResult run = Cli(commandLine);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("usage: morvessan-widescreen-cli"), std::string::npos);

@@ -17,7 +17,8 @@ namespace {
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
 const std::string kBackgrounds = "data/Cache/Resources/Main Menu/Painted Backgrounds/";
-const std::string kTop = "data/Cache/Resources/Interface/HUD Pieces/Text Window/HUD Text Window Top.frm16";
+const std::string kTop =
+    "data/Cache/Resources/Interface/HUD Pieces/Text Window/HUD Text Window Top.frm16";
 
 class FaultTest : public GameFolderTest {
  protected:
@@ -131,7 +132,8 @@ TEST_F(FaultTest, ReadOnlyBackupFolderWithABackupMissing) {
   ASSERT_EQ(chmod((game_ + "Backup").c_str(), 0755), 0);
   ExpectBackupsIntact();
   // Mend: put the game's own background back into Backup/.
-  WriteBytes(game_ + "Backup/Background 03.seq16", original_.at(kBackgrounds + "Background 03.seq16"));
+  WriteBytes(game_ + "Backup/Background 03.seq16",
+             original_.at(kBackgrounds + "Background 03.seq16"));
   ExpectMendedRunIsClean();
 }
 
@@ -192,7 +194,8 @@ TEST_F(FaultTest, DeletedBackgroundBackupIsTakenFromTheGameFolder) {
   // The backup is made again from the game folder's current, widened copy.
   EXPECT_EQ(ReadBytes(game_ + "Backup/Background 02.seq16"),
             afterFirst.at(kBackgrounds + "Background 02.seq16"));
-  WriteBytes(game_ + "Backup/Background 02.seq16", original_.at(kBackgrounds + "Background 02.seq16"));
+  WriteBytes(game_ + "Backup/Background 02.seq16",
+             original_.at(kBackgrounds + "Background 02.seq16"));
   ExpectBackupsIntact();
   ExpectMendedRunIsClean();
 }

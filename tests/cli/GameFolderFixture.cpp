@@ -54,7 +54,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
@@ -115,7 +116,8 @@ std::string GameFolderTest::MakeGame(const std::string& name) {
 CommandResult GameFolderTest::Cli(const std::string& arguments, const std::string& asUser) {
   std::string command = Quote(MWP_CLI_PATH) + " " + arguments;
   if (!asUser.empty()) {
-    command = "setpriv --reuid=" + asUser + " --regid=" + asUser + " --clear-groups " + command;
+    command =
+        "setpriv --reuid=" + asUser + " --regid=$(id -g " + asUser + ") --clear-groups " + command;
   }
   return RunCommand(command);
 }

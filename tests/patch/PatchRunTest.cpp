@@ -79,9 +79,8 @@ TEST(TargetResolutionTest, ParsesPiecesLikeTheListWritesThem) {
     int32_t height;
   };
   const Case cases[] = {
-      {"1280x720", true, 1280, 720},   {"800x600", true, 800, 600},
-      {"12ax34b", true, 12, 34},       {"ax600", true, 0, 600},
-      {"1024x", false, 0, 0},          {"1024", false, 0, 0},
+      {"1280x720", true, 1280, 720},     {"800x600", true, 800, 600}, {"12ax34b", true, 12, 34},
+      {"ax600", true, 0, 600},           {"1024x", false, 0, 0},      {"1024", false, 0, 0},
       {"99999999999x600", true, 0, 600}, {"-5x7", true, -5, 7},
   };
   for (const Case& c : cases) {
