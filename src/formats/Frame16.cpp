@@ -31,6 +31,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/RunCoding.h"
 #include "formats/StreamIO.h"
+#include "platform/Files.h"
 
 namespace mwp {
 
@@ -322,15 +323,13 @@ void Frame16::ForEachPixel(uint32_t layerIndex, int32_t x0, int32_t y0, PixelCal
   }
 }
 
-Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& image) {
-  if (bytes.empty()) return Status::Error("damaged image: file ends inside the header");
-  // fmemopen wants a writable buffer even for reading; a private copy keeps the caller's const.
-  std::vector<uint8_t> copy(bytes);
-  FILE* stream = fmemopen(copy.data(), copy.size(), "rb");
-  if (stream == nullptr) return Status::Error("can't open the image bytes as a stream");
-  Status status = image.Read(stream);
-  std::fclose(stream);
-  return status;
+Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image) {
+  // fmemopen refuses an empty buffer, and an empty record is damaged anyway.
+  if (size == 0) return Status::Error("damaged image: file ends inside the header");
+  // A stream opened for reading never writes to its buffer, so dropping const is safe.
+  StdioFile stream(fmemopen(const_cast<uint8_t*>(bytes), size, "rb"));
+  if (!stream) return Status::Error("can't read the image from memory");
+  return image.Read(stream.get());
 }
 
 }  // namespace mwp

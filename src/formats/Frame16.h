@@ -68,8 +68,11 @@ class Frame16 : public CObject {
   Status WriteRowOffsets(FILE* stream, const Frame16Layer& layer);
 };
 
-// Reads one record from bytes held in memory, as Read does from a file; for
-// tests and fuzzing. Off1 and Off2 count from the start of `bytes`.
-Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& image);
+// Reads one record from `size` bytes held in memory, as Read does from a
+// file. Off1 and Off2 count from the start of `bytes`.
+Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image);
+inline Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& image) {
+  return ReadFrame16FromBytes(bytes.data(), bytes.size(), image);
+}
 
 }  // namespace mwp

@@ -162,8 +162,8 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
                 reporter);
   }
   Frame16 image;
-  Status status = ReadFrame16FromMemory(source.data() + kSequenceHeaderBytes,
-                                        source.size() - kSequenceHeaderBytes, image);
+  Status status = ReadFrame16FromBytes(source.data() + kSequenceHeaderBytes,
+                                       source.size() - kSequenceHeaderBytes, image);
   if (!status.ok()) return Fail(name, status, reporter);
   if (image.Type != kWidenedImageType) {
     reporter.ShowMessage(kUnsupportedTypeMessage);

@@ -240,7 +240,7 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
   const int32_t newW = targetWidth - kHudScreenMargin;
 
   Frame16 image;
-  Status status = ReadFrame16FromMemory(source.data(), source.size(), image);
+  Status status = ReadFrame16FromBytes(source.data(), source.size(), image);
   if (!status.ok()) return Fail(name, status, reporter);
   if (image.Type != kWidenedImageType) {
     reporter.ShowMessage(kUnsupportedTypeMessage);

@@ -20,17 +20,6 @@ size_t RecordBytes(const Frame16& image) {
 
 }  // namespace
 
-Status ReadFrame16FromMemory(const uint8_t* bytes, size_t size, Frame16& image) {
-  // fmemopen refuses an empty buffer, and an empty record is damaged anyway.
-  if (size == 0) return Status::Error("damaged image: file ends inside the header");
-  // A stream opened for reading never writes to its buffer, so dropping const is safe.
-  StdioFile stream(fmemopen(const_cast<uint8_t*>(bytes), size, "rb"));
-  if (!stream) return Status::Error("can't read the image from memory");
-  Status status = image.ReadHeader(stream.get());
-  if (status.ok()) status = image.ReadBody(stream.get());
-  return status;
-}
-
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
   // The record is written straight into `out`, sized in advance, so that a
   // large image is neither copied nor grown piecewise. The one spare byte is

@@ -24,10 +24,6 @@ constexpr int32_t kLargestImageSide = 0xFFFF;
 
 constexpr char kUnsupportedTypeMessage[] = "Error! Unsupported hud frm16 type!";
 
-// Reads one record from `size` bytes at `bytes`, as ReadHeader and ReadBody do
-// from a file. Errors carry the record reader's text, without a file name.
-Status ReadFrame16FromMemory(const uint8_t* bytes, size_t size, Frame16& image);
-
 // Appends the record as WriteHeader and WriteLayers write it to a file.
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out);
 

@@ -180,7 +180,7 @@ class RowBuilder {
 // The companion byte of every drawn pixel of layer 4, -1 where nothing is drawn.
 std::vector<int> CompanionPicture(const Bytes& file) {
   Frame16 image;
-  Status status = ReadFrame16FromMemory(file.data(), file.size(), image);
+  Status status = ReadFrame16FromBytes(file.data(), file.size(), image);
   EXPECT_TRUE(status.ok()) << status.message();
   const Frame16Layer& colours = image.layers[4];
   const Frame16Layer& companion = image.layers[3];

@@ -179,7 +179,7 @@ inline void Paint(int32_t x, int32_t y, uint32_t colour, uint32_t) {
 // Decodes one layer of the record that starts `skip` bytes into `file`.
 inline Picture Decode(const Bytes& file, uint32_t layer, size_t skip = 0) {
   Frame16 image;
-  Status status = ReadFrame16FromMemory(file.data() + skip, file.size() - skip, image);
+  Status status = ReadFrame16FromBytes(file.data() + skip, file.size() - skip, image);
   EXPECT_TRUE(status.ok()) << status.message();
   Picture picture;
   picture.w = image.W;
