@@ -11,12 +11,14 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 # A private X server for the dialog tests; CI has no display of its own.
+# -noreset: by default the server resets whenever its last client leaves, and
+# a test connecting during that reset would find no server.
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 for number in $(seq 91 140); do
   if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$number"
     break
