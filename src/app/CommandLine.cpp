@@ -122,6 +122,7 @@ int Main(int argc, char** argv) {
   request.hasSelection = true;
   request.selectedEntry = std::to_string(width) + "x" + std::to_string(height);
   request.fullscreen = !windowed;
+  KeepFreedMemoryForReuse();
   ConsoleReporter reporter;
   return RunPatch(request, reporter) ? kExitDone : kExitFailed;
 }

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "platform/Files.h"
 
 namespace mwp {
 
@@ -11,6 +12,7 @@ bool MorvessanWidescreenPatchApp::OnInit() {
   // The patch run reports each of its failures itself; wx's own error boxes
   // would report the same failure a second time.
   wxLog::EnableLogging(false);
+  KeepFreedMemoryForReuse();
   wxInitAllImageHandlers();
   MorvessanWidescreenPatchDialog dialog;
   SetTopWindow(&dialog);

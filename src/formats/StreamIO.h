@@ -15,8 +15,9 @@ namespace mwp {
 bool ReadExactly(FILE* stream, uint8_t* destination, size_t count);
 
 // Appends exactly `count` bytes from the stream to `out`; false when the stream
-// ends first. The buffer grows only as the bytes arrive, so a count taken from
-// a damaged file never makes it allocate more than the file holds.
+// ends first. A count taken from a damaged file never makes it allocate more
+// than the file holds: a seekable stream is measured first, any other one is
+// read in chunks that grow the buffer only as the bytes arrive.
 bool AppendExactly(FILE* stream, size_t count, std::vector<uint8_t>& out);
 
 // Writes `count` bytes; an error carries the system's reason.

@@ -23,14 +23,17 @@ Status BackupIfMissing(const std::string& gameFile, const std::string& backupPat
 }
 
 Status RestoreOrBackup(const std::string& gameFile, const std::string& backupPath) {
-  if (FileExists(backupPath)) return CopyFileAtomically(backupPath, gameFile);
+  if (FileExists(backupPath)) {
+    return CopyFileAtomically(backupPath, gameFile, Durability::kRegenerable);
+  }
   if (!FileExists(gameFile) && !DirExists(gameFile)) return Status::Ok();
   return CopyFileAtomically(gameFile, backupPath);
 }
 
 Status RestoreExecutable(const std::string& gameFolder) {
+  // The patching that follows forces the executable to disk.
   return CopyFileAtomically(gameFolder + kBackupFolderName + kExecutableName,
-                            gameFolder + kExecutableName);
+                            gameFolder + kExecutableName, Durability::kRegenerable);
 }
 
 }  // namespace mwp

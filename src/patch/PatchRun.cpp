@@ -36,6 +36,7 @@ class Run {
   bool MakeBackups();
   bool PatchResources();
   bool PatchHudImages();
+  bool WidensBackgrounds() const { return target_.width > kNativeWidth; }
 
   const PatchRequest& request_;
   RunReporter& reporter_;
@@ -111,6 +112,10 @@ bool Run::MakeBackups() {
     if (!status.ok()) return Fail(status);
   }
   for (const char* name : kBackgroundNames) {
+    // Above the game's own width the widening rewrites every background from
+    // its backup anyway; putting the backup back first would only write the
+    // file twice. Where the widening leaves it, it is put back then.
+    if (WidensBackgrounds() && FileExists(backup_ + name)) continue;
     Status status = RestoreOrBackup(game_ + kBackgroundFolder + name, backup_ + name);
     if (!status.ok()) return Fail(status);
   }
@@ -127,9 +132,23 @@ bool Run::PatchResources() {
       SetBottomWindowPosition(game_ + kHudTextWindowFolder + kHudTextWindowBottom, target_.height);
   if (!status.ok()) return Fail(status);
   for (const char* name : kBackgroundNames) {
-    WidenOutcome outcome = WidenBackground(backup_ + name, game_ + kBackgroundFolder + name,
-                                           target_.width, target_.height, reporter_);
-    if (outcome == WidenOutcome::kFailed) wideningFailed_ = true;
+    const std::string source = backup_ + name;
+    const std::string destination = game_ + kBackgroundFolder + name;
+    WidenOutcome outcome =
+        WidenBackground(source, destination, target_.width, target_.height, reporter_);
+    if (outcome == WidenOutcome::kWritten || outcome == WidenOutcome::kCopiedUnchanged ||
+        outcome == WidenOutcome::kNotNeeded) {
+      continue;
+    }
+    // Not widened: the game keeps its own background, as at its own width.
+    Status restored = CopyFileAtomically(source, destination, Durability::kRegenerable);
+    if (outcome == WidenOutcome::kFailed) {
+      // The widening has named the file and the reason already, and a copy
+      // of the same file fails for the same reason.
+      wideningFailed_ = true;
+    } else if (!restored.ok()) {
+      return Fail(restored);
+    }
   }
   return true;
 }
@@ -141,7 +160,7 @@ bool Run::PatchHudImages() {
     if (target_.width <= kNativeWidth) {
       // An earlier, wider run may have left widened images behind; at the
       // game's own width its own images belong there.
-      Status status = CopyFileAtomically(source, destination);
+      Status status = CopyFileAtomically(source, destination, Durability::kRegenerable);
       if (!status.ok()) return Fail(status);
       continue;
     }

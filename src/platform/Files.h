@@ -54,13 +54,21 @@ class StdioFile {
 // Opens `path` for binary reading; an error names the file.
 Status OpenForReading(const std::string& path, StdioFile& file);
 
+// How much a finished write must survive. Files that every run rebuilds from
+// the backups can be made again after a crash; the backups themselves and the
+// files that exist nowhere else cannot.
+enum class Durability {
+  kSynced,       // data and the rename forced to disk before Commit returns
+  kRegenerable,  // left to the system to write back, like any ordinary copy
+};
+
 // Writes a new file under a temporary name beside `destination` and renames it
 // into place on Commit, so that a failure half-way never leaves the destination
 // truncated: it keeps its previous content until the new one is complete and on
 // disk. Without a successful Commit the temporary file is removed.
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(std::string destination);
+  explicit AtomicFileWriter(std::string destination, Durability durability = Durability::kSynced);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -69,24 +77,33 @@ class AtomicFileWriter {
   Status Open();
   FILE* stream() const { return stream_; }
   Status Write(const void* data, size_t size);
-  // Flushes, forces the data to disk, closes and renames over the destination.
-  // Also reports any write error that the stream met since Open.
+  // Flushes, forces the data to disk when the writer is kSynced, closes and
+  // renames over the destination. Also reports any write error that the stream
+  // met since Open.
   Status Commit();
 
  private:
   void Discard();
 
   std::string destination_;
+  Durability durability_;
   std::string temporaryPath_;
   FILE* stream_ = nullptr;
 };
 
 // Writes `contents` to `destination` through an AtomicFileWriter.
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents);
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
+                           Durability durability = Durability::kSynced);
 
 // Copies `source` over `destination`, complete or not at all (temporary name +
 // rename). The copy keeps the source's permission bits.
-Status CopyFileAtomically(const std::string& source, const std::string& destination);
+Status CopyFileAtomically(const std::string& source, const std::string& destination,
+                          Durability durability = Durability::kSynced);
+
+// Lets the memory allocator keep freed blocks of a few megabytes for the next
+// file instead of returning them to the system: a run handles one large image
+// after another, and fresh pages for each cost more than the work on them.
+void KeepFreedMemoryForReuse();
 
 // A file opened for reading and writing in place: never created or truncated.
 class RandomAccessFile {

@@ -1,6 +1,7 @@
 // POSIX implementation of the file operations of Files.h.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,8 +127,8 @@ std::string TemporaryNameBeside(const std::string& destination) {
   return folder + "." + name + ".tmp" + std::to_string(generator() % 1000000);
 }
 
-Status SyncAndClose(int fd, const std::string& path) {
-  if (::fsync(fd) != 0) {
+Status SyncAndClose(int fd, const std::string& path, Durability durability) {
+  if (durability == Durability::kSynced && ::fsync(fd) != 0) {
     Status status = ErrnoStatus("Can't write", path);
     ::close(fd);
     return status;
@@ -149,8 +150,8 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string destination)
-    : destination_(std::move(destination)) {}
+AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
+    : destination_(std::move(destination)), durability_(durability) {}
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
@@ -227,7 +228,7 @@ Status AtomicFileWriter::Commit() {
     Discard();
     return status;
   }
-  Status synced = SyncAndClose(fd, destination_);
+  Status synced = SyncAndClose(fd, destination_, durability_);
   if (!synced.ok()) {
     Discard();
     return synced;
@@ -238,12 +239,13 @@ Status AtomicFileWriter::Commit() {
     return status;
   }
   temporaryPath_.clear();
-  SyncFolderOf(destination_);
+  if (durability_ == Durability::kSynced) SyncFolderOf(destination_);
   return Status::Ok();
 }
 
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents) {
-  AtomicFileWriter writer(destination);
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
+                           Durability durability) {
+  AtomicFileWriter writer(destination, durability);
   Status status = writer.Open();
   if (!status.ok()) return status;
   status = writer.Write(contents.data(), contents.size());
@@ -251,32 +253,73 @@ Status WriteFileAtomically(const std::string& destination, const std::vector<uin
   return writer.Commit();
 }
 
-Status CopyFileAtomically(const std::string& source, const std::string& destination) {
+namespace {
+
+// Copies what is left of `in` to `out`. The kernel copies the bytes itself
+// where it can, as cp does; otherwise they pass through a buffer.
+Status CopyContents(int in, const std::string& source, int out, const std::string& destination) {
+  bool kernelCopy = true;
+  std::vector<uint8_t> chunk;
+  for (;;) {
+    ssize_t done = 0;
+    if (kernelCopy) {
+      done = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      if (done < 0 &&
+          (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernelCopy = false;
+        continue;
+      }
+      if (done < 0 && errno == EINTR) continue;
+      // copy_file_range does not tell which side failed.
+      if (done < 0)
+        return ErrnoStatus(errno == EIO ? "Can't read" : "Can't write",
+                           errno == EIO ? source : destination);
+      if (done == 0) return Status::Ok();
+      continue;
+    }
+    if (chunk.empty()) chunk.resize(1 << 16);
+    done = ::read(in, chunk.data(), chunk.size());
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("Can't read", source);
+    }
+    if (done == 0) return Status::Ok();
+    for (ssize_t written = 0; written < done;) {
+      ssize_t step = ::write(out, chunk.data() + written, static_cast<size_t>(done - written));
+      if (step < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoStatus("Can't write", destination);
+      }
+      written += step;
+    }
+  }
+}
+
+}  // namespace
+
+Status CopyFileAtomically(const std::string& source, const std::string& destination,
+                          Durability durability) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return ErrnoStatus("Can't open", source);
   struct stat info;
-  if (::fstat(in, &info) != 0 || S_ISDIR(info.st_mode)) {
-    if (S_ISDIR(info.st_mode)) errno = EISDIR;
+  if (::fstat(in, &info) != 0) {
     Status status = ErrnoStatus("Can't read", source);
     ::close(in);
     return status;
   }
-  AtomicFileWriter writer(destination);
+  if (S_ISDIR(info.st_mode)) {
+    ::close(in);
+    errno = EISDIR;
+    return ErrnoStatus("Can't read", source);
+  }
+  AtomicFileWriter writer(destination, durability);
   Status status = writer.Open();
   if (status.ok()) {
-    ::fchmod(::fileno(writer.stream()), info.st_mode & 07777);
-    std::vector<uint8_t> chunk(1 << 20);
-    for (;;) {
-      ssize_t got = ::read(in, chunk.data(), chunk.size());
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        status = ErrnoStatus("Can't read", source);
-        break;
-      }
-      if (got == 0) break;
-      status = writer.Write(chunk.data(), static_cast<size_t>(got));
-      if (!status.ok()) break;
-    }
+    // Nothing has gone through the stream's buffer yet, so its descriptor
+    // can take the bytes directly.
+    int out = ::fileno(writer.stream());
+    ::fchmod(out, info.st_mode & 07777);
+    status = CopyContents(in, source, out, destination);
   }
   ::close(in);
   if (!status.ok()) return status;
@@ -373,6 +416,12 @@ Status ClearReadOnlyMark(const std::string& path) {
     return ErrnoStatus("Can't change the read-only mark of", path);
   }
   return Status::Ok();
+}
+
+void KeepFreedMemoryForReuse() {
+  constexpr int kLargestReusedBlock = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestReusedBlock);
+  mallopt(M_TRIM_THRESHOLD, 2 * kLargestReusedBlock);
 }
 
 }  // namespace mwp

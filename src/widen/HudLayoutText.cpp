@@ -17,7 +17,8 @@ constexpr size_t kPositionBytes = 2;
 
 Status WriteStandAloneFrameText(const std::string& path) {
   const std::vector<uint8_t> contents(StandAloneFrameText.begin(), StandAloneFrameText.end());
-  return WriteFileAtomically(path, contents);
+  // Every run writes the layout text again.
+  return WriteFileAtomically(path, contents, Durability::kRegenerable);
 }
 
 Status SetBottomWindowPosition(const std::string& path, int32_t height) {

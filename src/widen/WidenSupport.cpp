@@ -61,7 +61,8 @@ WidenOutcome WidenFile(const std::string& source, const std::string& destination
   if (outcome != WidenOutcome::kWritten && outcome != WidenOutcome::kCopiedUnchanged) {
     return outcome;
   }
-  status = WriteFileAtomically(destination, widened);
+  // Every run rebuilds the game's copy from the backup again.
+  status = WriteFileAtomically(destination, widened, Durability::kRegenerable);
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return WidenOutcome::kFailed;
