@@ -15,27 +15,14 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 
-class ScratchFolder {
+class ScratchFolder : public testing_support::ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "exepatch_XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-    path_ = pattern + "/";
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string File(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
+  ScratchFolder() : testing_support::ScratchFolder("exepatch") {}
+  std::string File(const std::string& name) const { return Path(name); }
 };
 
 inline std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {

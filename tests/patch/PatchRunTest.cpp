@@ -5,35 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "patch/PatchRun.h"
 #include "patch/TargetResolution.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
 
-class RecordingReporter : public RunReporter {
- public:
-  void Log(const std::string& line) override { log += line; }
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-  std::string log;
-  std::vector<std::string> messages;
-};
+using testing_support::RecordingReporter;
 
-// An empty game folder for one case, removed with the object.
-class ScratchFolder {
+// An empty game folder for one case.
+class GameFolder : public testing_support::ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/mwp-run-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path = std::string(pattern) + "/";
-  }
-  ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  void Touch(const std::string& name) const { std::ofstream(path + name) << "x"; }
-  std::string path;
+  GameFolder() : testing_support::ScratchFolder("run") {}
+  void Touch(const std::string& name) const { std::ofstream(Path(name)) << "x"; }
 };
 
 struct RefusalCase {
@@ -52,12 +41,12 @@ TEST(PatchRunTest, RefusalsComeInTheirOrder) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.message);
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path.empty());
+    GameFolder folder;
+    ASSERT_FALSE(folder.path().empty());
     if (c.dataDat) folder.Touch("data.dat");
     if (c.executable) folder.Touch("Morvessan.exe");
     PatchRequest request;
-    request.gameFolder = folder.path;
+    request.gameFolder = folder.path();
     request.hasSelection = c.selection;
     request.selectedEntry = "1024x768";
     RecordingReporter reporter;
@@ -65,9 +54,9 @@ TEST(PatchRunTest, RefusalsComeInTheirOrder) {
     EXPECT_FALSE(RunPatch(request, reporter));
 
     EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(reporter.log, "");
+    EXPECT_TRUE(reporter.logs.empty());
     struct stat info;
-    EXPECT_NE(stat((folder.path + "Backup").c_str(), &info), 0) << "nothing may be created";
+    EXPECT_NE(stat(folder.Path("Backup").c_str(), &info), 0) << "nothing may be created";
   }
 }
 

@@ -17,6 +17,7 @@
 #include "formats/Frame16.h"
 #include "platform/Files.h"
 #include "platform/RunReporter.h"
+#include "support/TestSupport.h"
 #include "widen/WidenSupport.h"
 
 namespace mwp::widen_testing {
@@ -111,40 +112,18 @@ inline Bytes Encode(const TestImage& image) {
   return out;
 }
 
-class FakeReporter : public RunReporter {
+using FakeReporter = testing_support::RecordingReporter;
+
+// A scratch folder that can also hold a file written for the test.
+class ScratchFolder : public testing_support::ScratchFolder {
  public:
-  void Log(const std::string& line) override { logs.push_back(line); }
-  void ShowMessage(const std::string& message) override { messages.push_back(message); }
-
-  std::vector<std::string> logs;
-  std::vector<std::string> messages;
-};
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = ::testing::TempDir() + "widen-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "can't create " << pattern;
-    path_ = pattern + "/";
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string Path(const std::string& name) const { return path_ + name; }
+  ScratchFolder() : testing_support::ScratchFolder("widen") {}
 
   std::string Write(const std::string& name, const Bytes& contents) const {
     Status status = WriteFileAtomically(Path(name), contents);
     EXPECT_TRUE(status.ok()) << status.message();
     return Path(name);
   }
-
- private:
-  std::string path_;
 };
 
 inline Bytes ReadAll(const std::string& path) {
