@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "patch/IniEditor.h"
@@ -12,6 +13,9 @@ struct SetCase {
   std::string before;
   std::string after;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class SetScreenWidthTest : public ::testing::TestWithParam<SetCase> {};
 

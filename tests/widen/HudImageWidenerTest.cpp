@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct WorkedExample {
   Bytes expectedRow;
   Bytes expectedCompanion;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const WorkedExample& c, std::ostream* os) { *os << c.name; }
 
 class HudWorkedExampleTest : public ::testing::TestWithParam<WorkedExample> {};
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Widening {
   Bytes good;           // a source that widens
   Bytes runsPastBlock;  // a source whose only row ends before the image's width
 };
+
+// Names the case in test listings instead of dumping its bytes.
+inline void PrintTo(const Widening& c, std::ostream* os) { *os << c.name; }
 
 TestImage OneRow(uint16_t w, const Bytes& row) {
   TestImage image;
