@@ -29,28 +29,25 @@ const long MorvessanWidescreenPatchDialog::ID_TEXTCTRL1 = wxNewId();
 const long MorvessanWidescreenPatchDialog::ID_BUTTON2 = wxNewId();
 const long MorvessanWidescreenPatchDialog::ID_BUTTON3 = wxNewId();
 
-// Every handler is bound at run time; the table stays empty.
-wxBEGIN_EVENT_TABLE(MorvessanWidescreenPatchDialog, wxDialog) wxEND_EVENT_TABLE()
+namespace {
+// The ids are kept as long, the type they have always been declared with;
+// wxNewId hands out window ids, so the value always fits.
+wxWindowID WindowId(long id) { return static_cast<wxWindowID>(id); }
 
-    namespace {
-  // The ids are kept as long, the type they have always been declared with;
-  // wxNewId hands out window ids, so the value always fits.
-  wxWindowID WindowId(long id) { return static_cast<wxWindowID>(id); }
+// Shows the run's progress in the log pane and its messages in message boxes.
+class DialogRunReporter : public RunReporter {
+ public:
+  explicit DialogRunReporter(wxTextCtrl& log) : log_(log) {}
 
-  // Shows the run's progress in the log pane and its messages in message boxes.
-  class DialogRunReporter : public RunReporter {
-   public:
-    explicit DialogRunReporter(wxTextCtrl& log) : log_(log) {}
+  void Log(const std::string& line) override { log_.AppendText(wxString::FromUTF8(line)); }
 
-    void Log(const std::string& line) override { log_.AppendText(wxString::FromUTF8(line)); }
+  void ShowMessage(const std::string& message) override {
+    wxMessageBox(wxString::FromUTF8(message), "Message", wxOK | wxCENTRE);
+  }
 
-    void ShowMessage(const std::string& message) override {
-      wxMessageBox(wxString::FromUTF8(message), "Message", wxOK | wxCENTRE);
-    }
-
-   private:
-    wxTextCtrl& log_;
-  };
+ private:
+  wxTextCtrl& log_;
+};
 
 }  // namespace
 
@@ -138,4 +135,10 @@ void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   ModeListBox->SetSelection(wxNOT_FOUND);
 }
 
+// Every handler is bound at run time; the table stays empty.
+// clang-format off
+wxBEGIN_EVENT_TABLE(MorvessanWidescreenPatchDialog, wxDialog)
+wxEND_EVENT_TABLE()
+
 }  // namespace mwp
+// clang-format on
