@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
 #include "platform/Files.h"
 
 namespace mwp {
 
 Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height) {
-  const std::string path = gameFolder + kGameConfigFileName;
+  const std::string path = gameFolder + kConfigName;
 
   std::string contents;
   if (FileExists(path)) {

@@ -10,8 +10,6 @@
 
 namespace mwp {
 
-// The configuration file's name in the game folder.
-inline constexpr const char* kGameConfigFileName = "Morvessan.CFG";
 
 // Sets "Screen Width" and "Screen Height" of section "Options" in the game
 // folder's configuration file to the decimal text of `width` and `height`,
