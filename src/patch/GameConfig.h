@@ -10,7 +10,6 @@
 
 namespace mwp {
 
-
 // Sets "Screen Width" and "Screen Height" of section "Options" in the game
 // folder's configuration file to the decimal text of `width` and `height`,
 // creating the file, section or keys when missing and keeping all its other
