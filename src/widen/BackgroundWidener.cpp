@@ -146,11 +146,6 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
   return Status::Ok();
 }
 
-WidenOutcome Fail(const std::string& name, const Status& status, RunReporter& reporter) {
-  reporter.ShowMessage(WideningFailure(name, status.message()));
-  return WidenOutcome::kFailed;
-}
-
 // `name` names the background in messages and log lines.
 WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uint8_t>& source,
                                   int32_t targetWidth, int32_t targetHeight,
@@ -158,13 +153,13 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
   out.clear();
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
   if (source.size() < kSequenceHeaderBytes) {
-    return Fail(name, Status::Error("damaged image: file ends inside the sequence header"),
-                reporter);
+    return FailWidening(name, Status::Error("damaged image: file ends inside the sequence header"),
+                        reporter);
   }
   Frame16 image;
   Status status = ReadFrame16FromBytes(source.data() + kSequenceHeaderBytes,
                                        source.size() - kSequenceHeaderBytes, image);
-  if (!status.ok()) return Fail(name, status, reporter);
+  if (!status.ok()) return FailWidening(name, status, reporter);
   if (image.Type != kWidenedImageType) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
     return WidenOutcome::kUnsupportedType;
@@ -179,10 +174,10 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
     return WidenOutcome::kCopiedUnchanged;
   }
   if (targetWidth > kLargestImageSide || targetHeight > kLargestImageSide) {
-    return Fail(name,
-                Status::Error("an image can't be " + std::to_string(targetWidth) + "x" +
-                              std::to_string(targetHeight) + " pixels large"),
-                reporter);
+    return FailWidening(name,
+                        Status::Error("an image can't be " + std::to_string(targetWidth) + "x" +
+                                      std::to_string(targetHeight) + " pixels large"),
+                        reporter);
   }
   placement.left = (targetWidth - placement.oldW) / 2;
   placement.top = (targetHeight - placement.oldH) / 2;
@@ -198,16 +193,11 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
   for (int slot = 0; slot < Frame16::kLayerCount; ++slot) {
     if (image.layers[slot].size == 0) continue;
     status = RebuildLayer(image.layers[slot], slot, placement);
-    if (!status.ok()) return Fail(name, status, reporter);
+    if (!status.ok()) return FailWidening(name, status, reporter);
   }
 
   out = std::move(header);
-  status = AppendFrame16(image, out);
-  if (!status.ok()) {
-    out.clear();
-    return Fail(name, status, reporter);
-  }
-  return WidenOutcome::kWritten;
+  return FinishWidening(name, image, out, reporter);
 }
 
 }  // namespace

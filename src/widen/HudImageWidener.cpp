@@ -226,11 +226,6 @@ class HudLayerWidener {
   int64_t prevEnd_ = 0;
 };
 
-WidenOutcome Fail(const std::string& name, const Status& status, RunReporter& reporter) {
-  reporter.ShowMessage(WideningFailure(name, status.message()));
-  return WidenOutcome::kFailed;
-}
-
 // `name` names the image in messages and log lines.
 WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8_t>& source,
                                 int32_t targetWidth, std::vector<uint8_t>& out,
@@ -241,7 +236,7 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
 
   Frame16 image;
   Status status = ReadFrame16FromBytes(source.data(), source.size(), image);
-  if (!status.ok()) return Fail(name, status, reporter);
+  if (!status.ok()) return FailWidening(name, status, reporter);
   if (image.Type != kWidenedImageType) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
     return WidenOutcome::kUnsupportedType;
@@ -253,8 +248,9 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
     return WidenOutcome::kCopiedUnchanged;
   }
   if (newW > kLargestImageSide) {
-    return Fail(name, Status::Error("an image can't be " + std::to_string(newW) + " pixels wide"),
-                reporter);
+    return FailWidening(name,
+                        Status::Error("an image can't be " + std::to_string(newW) + " pixels wide"),
+                        reporter);
   }
   const int32_t extra = newW - oldW;
   image.W = static_cast<uint16_t>(newW);
@@ -268,16 +264,11 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
     }
     HudLayerWidener widener(image.layers[slot], slot, companion, oldW, extra, reporter);
     status = widener.WidenRows(image.H);
-    if (!status.ok()) return Fail(name, status, reporter);
+    if (!status.ok()) return FailWidening(name, status, reporter);
     widener.Finish();
   }
 
-  status = AppendFrame16(image, out);
-  if (!status.ok()) {
-    out.clear();
-    return Fail(name, status, reporter);
-  }
-  return WidenOutcome::kWritten;
+  return FinishWidening(name, image, out, reporter);
 }
 
 }  // namespace

@@ -44,8 +44,19 @@ Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
   return status;
 }
 
-std::string WideningFailure(const std::string& name, const std::string& reason) {
-  return "Can't widen " + name + ": " + reason;
+WidenOutcome FailWidening(const std::string& name, const Status& status, RunReporter& reporter) {
+  reporter.ShowMessage("Can't widen " + name + ": " + status.message());
+  return WidenOutcome::kFailed;
+}
+
+WidenOutcome FinishWidening(const std::string& name, Frame16& image, std::vector<uint8_t>& out,
+                            RunReporter& reporter) {
+  Status status = AppendFrame16(image, out);
+  if (!status.ok()) {
+    out.clear();
+    return FailWidening(name, status, reporter);
+  }
+  return WidenOutcome::kWritten;
 }
 
 WidenOutcome WidenFile(const std::string& source, const std::string& destination,

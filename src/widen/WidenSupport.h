@@ -27,8 +27,13 @@ constexpr char kUnsupportedTypeMessage[] = "Error! Unsupported hud frm16 type!";
 // Appends the record as WriteHeader and WriteLayers write it to a file.
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out);
 
-// "Can't widen <name>: <reason>", the text shown when a widening fails.
-std::string WideningFailure(const std::string& name, const std::string& reason);
+// Shows "Can't widen <name>: <reason>" and gives kFailed.
+WidenOutcome FailWidening(const std::string& name, const Status& status, RunReporter& reporter);
+
+// Writes the rebuilt record after `out`'s current bytes; kWritten, or kFailed
+// shown naming the image with `out` emptied.
+WidenOutcome FinishWidening(const std::string& name, Frame16& image, std::vector<uint8_t>& out,
+                            RunReporter& reporter);
 
 // Builds the new content of a file from the old one. Returns kWritten or
 // kCopiedUnchanged with `out` filled, or another outcome with nothing to write.
