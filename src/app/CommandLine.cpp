@@ -8,6 +8,7 @@
 #include "app/DisplayModeList.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 
 namespace mwp {
 namespace {

@@ -4,7 +4,7 @@
 #include <wx/log.h>
 
 #include "app/MorvessanWidescreenPatchDialog.h"
-#include "platform/Files.h"
+#include "platform/Memory.h"
 
 namespace mwp {
 

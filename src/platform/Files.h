@@ -100,11 +100,6 @@ Status WriteFileAtomically(const std::string& destination, const std::vector<uin
 Status CopyFileAtomically(const std::string& source, const std::string& destination,
                           Durability durability = Durability::kSynced);
 
-// Lets the memory allocator keep freed blocks of a few megabytes for the next
-// file instead of returning them to the system: a run handles one large image
-// after another, and fresh pages for each cost more than the work on them.
-void KeepFreedMemoryForReuse();
-
 // A file opened for reading and writing in place: never created or truncated.
 class RandomAccessFile {
  public:

@@ -1,7 +1,6 @@
 // POSIX implementation of the file operations of Files.h.
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,12 +415,6 @@ Status ClearReadOnlyMark(const std::string& path) {
     return ErrnoStatus("Can't change the read-only mark of", path);
   }
   return Status::Ok();
-}
-
-void KeepFreedMemoryForReuse() {
-  constexpr int kLargestReusedBlock = 64 << 20;
-  mallopt(M_MMAP_THRESHOLD, kLargestReusedBlock);
-  mallopt(M_TRIM_THRESHOLD, 2 * kLargestReusedBlock);
 }
 
 }  // namespace mwp
