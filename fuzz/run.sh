@@ -42,12 +42,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for harness in "${harnesses[@]}"; do
   mkdir -p "$work/$harness" "$root/fuzz/regressions/$harness" "$build/artifacts"
   echo "== $harness: $seconds s =="
+  status=0
   "$build/fuzz/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$harness-" \
-    "$work/$harness" "$work/seeds/$harness" "$root/fuzz/regressions/$harness" 2>&1 |
-    grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)|runtime error' || true
-  # A crash makes the harness exit non-zero; pipefail would hide which.
-  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    "$work/$harness" "$work/seeds/$harness" "$root/fuzz/regressions/$harness" \
+    >"$build/$harness.log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|runtime error' \
+    "$build/$harness.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$build/$harness.log" >&2
     echo "$harness found a crash; see $build/artifacts" >&2
     exit 1
   fi

@@ -22,7 +22,12 @@ std::vector<Line> SplitLines(const std::string& contents) {
   while (begin < contents.size()) {
     size_t newline = contents.find('\n', begin);
     if (newline == std::string::npos) {
-      lines.push_back({begin, contents.size(), contents.size()});
+      // A carriage return that ends the file is the first half of a line
+      // break, not part of the line: once the break is completed the line
+      // must read the same.
+      size_t end = contents.size();
+      size_t contentEnd = contents[end - 1] == '\r' ? end - 1 : end;
+      lines.push_back({begin, contentEnd, end});
       break;
     }
     size_t contentEnd = newline > begin && contents[newline - 1] == '\r' ? newline - 1 : newline;
@@ -80,9 +85,20 @@ std::optional<size_t> KeyEqualsSignOf(const std::string& text, const Line& line)
 // one the profile writer uses on Windows.
 std::string LineBreakOf(const std::string& text, const std::vector<Line>& lines) {
   for (const Line& line : lines) {
-    if (line.end > line.contentEnd) return text.substr(line.contentEnd, line.end - line.contentEnd);
+    if (line.end > line.contentEnd && text[line.end - 1] == '\n') {
+      return text.substr(line.contentEnd, line.end - line.contentEnd);
+    }
   }
   return "\r\n";
+}
+
+// What must follow the last line before anything is appended after it: a
+// whole line break, the rest of a half one, or nothing.
+std::string BreakNeededAfter(const std::string& text, const Line& line,
+                             const std::string& lineBreak) {
+  if (line.end == line.contentEnd) return lineBreak;
+  if (text[line.end - 1] != '\n') return "\n";
+  return "";
 }
 
 }  // namespace
@@ -102,7 +118,7 @@ std::string SetProfileString(const std::string& contents, const std::string& sec
 
   if (sectionIndex == lines.size()) {
     std::string result = contents;
-    if (!lines.empty() && lines.back().end == lines.back().contentEnd) result += lineBreak;
+    if (!lines.empty()) result += BreakNeededAfter(contents, lines.back(), lineBreak);
     return result + "[" + section + "]" + lineBreak + keyLine;
   }
 
@@ -119,8 +135,7 @@ std::string SetProfileString(const std::string& contents, const std::string& sec
   }
 
   const Line& after = lines[lastNonBlank];
-  std::string result = contents.substr(0, after.end);
-  if (after.end == after.contentEnd) result += lineBreak;
+  std::string result = contents.substr(0, after.end) + BreakNeededAfter(contents, after, lineBreak);
   return result + keyLine + contents.substr(after.end);
 }
 

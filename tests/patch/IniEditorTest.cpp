@@ -55,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "; game settings\n\n[Options]\n;Screen Width=640\n\nDetail=2\n; end\n"
                 "Screen Width=1024\n\n"},
         SetCase{"LineWithoutEqualsSignIsNoKey", "[Options]\nScreen Width\n",
-                "[Options]\nScreen Width\nScreen Width=1024\n"}),
+                "[Options]\nScreen Width\nScreen Width=1024\n"},
+        // A carriage return that ends the file is half a line break: the
+        // section before it is found, and the break is completed.
+        SetCase{"SectionHeaderEndingInALoneCarriageReturn", "[options\r",
+                "[options\r\nScreen Width=1024\r\n"},
+        SetCase{"MissingSectionAfterALoneCarriageReturn", "[Sound]\nVolume=5\r",
+                "[Sound]\nVolume=5\r\n[Options]\nScreen Width=1024\n"}),
     [](const ::testing::TestParamInfo<SetCase>& param) { return std::string(param.param.name); });
 
 std::string SetSize(const std::string& contents, const std::string& width,
@@ -72,6 +78,17 @@ TEST(SetProfileStringTest, SecondRunReplacesValuesOfFirst) {
   const std::string once = SetSize(original, "1024", "768");
   EXPECT_EQ(SetSize(once, "1280", "720"), expected);
   EXPECT_EQ(SetSize(SetSize(once, "1280", "720"), "1280", "720"), expected);
+}
+
+// Found by fuzzing: a section header on a last line that ended in a lone
+// carriage return was missed the first time and found once a key had been
+// appended, so a second run added "Screen Width" a second time.
+TEST(SetProfileStringTest, SettingTheSameSizeAgainChangesNothing) {
+  const std::string original("a\x01\0[op\n[options\r", 16);
+  const std::string once = SetSize(original, "1024", "768");
+  EXPECT_EQ(once, "a\x01" + std::string(1, '\0') +
+                      "[op\n[options\r\nScreen Width=1024\nScreen Height=768\n");
+  EXPECT_EQ(SetSize(once, "1024", "768"), once);
 }
 
 }  // namespace
