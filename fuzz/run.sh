@@ -2,7 +2,7 @@
 # Builds the libFuzzer harnesses (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds.
 #
-#   fuzz/run.sh [SECONDS_PER_HARNESS]    (default 600)
+#   fuzz/run.sh [SECONDS_PER_HARNESS [HARNESS...]]    (default 600, all four)
 #
 # The seed corpora are made from a sample game folder; inputs found to crash
 # once are kept under fuzz/regressions/<harness>/ and replayed on every run.
@@ -10,12 +10,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-600}
+shift || true
 build="$root/build-fuzz"
 work="$build/corpus"
 
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWP_SANITIZE=ON \
   -DMWP_BUILD_FUZZ=ON -DMWP_BUILD_TESTS=OFF -DMWP_BUILD_GUI=OFF >/dev/null
 harnesses=(fuzz_frame16 fuzz_widen_hud fuzz_widen_background fuzz_ini_editor)
+[ $# -gt 0 ] && harnesses=("$@")
 cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}" make-sample-game
 
 # Seeds: the sample game's images and configuration. The widening harnesses
