@@ -147,18 +147,18 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
 }
 
 // `name` names the background in messages and log lines.
-WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uint8_t>& source,
-                                  int32_t targetWidth, int32_t targetHeight,
-                                  std::vector<uint8_t>& out, RunReporter& reporter) {
-  out.clear();
+WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t targetWidth,
+                                  int32_t targetHeight, WidenedImage& widened,
+                                  RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  if (source.size() < kSequenceHeaderBytes) {
+  std::vector<uint8_t> header(kSequenceHeaderBytes);
+  if (std::fread(header.data(), 1, header.size(), source) != header.size()) {
     return FailWidening(name, Status::Error("damaged image: file ends inside the sequence header"),
                         reporter);
   }
-  Frame16 image;
-  Status status = ReadFrame16FromBytes(source.data() + kSequenceHeaderBytes,
-                                       source.size() - kSequenceHeaderBytes, image);
+  Frame16& image = widened.image;
+  Status status = image.ReadHeader(source);
+  if (status.ok()) status = image.ReadBody(source);
   if (!status.ok()) return FailWidening(name, status, reporter);
   if (image.Type != kWidenedImageType) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
@@ -170,7 +170,6 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
                  std::to_string(placement.oldH) + ") is larger than the screen (" +
                  std::to_string(targetWidth) + "x" + std::to_string(targetHeight) +
                  "): copied unchanged\n");
-    out = source;
     return WidenOutcome::kCopiedUnchanged;
   }
   if (targetWidth > kLargestImageSide || targetHeight > kLargestImageSide) {
@@ -182,7 +181,6 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
   placement.left = (targetWidth - placement.oldW) / 2;
   placement.top = (targetHeight - placement.oldH) / 2;
 
-  std::vector<uint8_t> header(source.begin(), source.begin() + kSequenceHeaderBytes);
   AddToField(header, kPictureLeftField, placement.left);
   AddToField(header, kPictureTopField, placement.top);
   StoreLE32(&header[kScreenWidthField], static_cast<uint32_t>(targetWidth));
@@ -196,8 +194,8 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
     if (!status.ok()) return FailWidening(name, status, reporter);
   }
 
-  out = std::move(header);
-  return FinishWidening(name, image, out, reporter);
+  widened.prefix = std::move(header);
+  return WidenOutcome::kWritten;
 }
 
 }  // namespace
@@ -205,17 +203,17 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uin
 WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
                              int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter,
-                   [&](const std::vector<uint8_t>& contents, std::vector<uint8_t>& out) {
-                     return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, out,
-                                                 reporter);
-                   });
+  return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
+    return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, widened, reporter);
+  });
 }
 
 WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                   int32_t targetHeight, std::vector<uint8_t>& out,
                                   RunReporter& reporter) {
-  return WidenBackgroundNamed(kBytesName, source, targetWidth, targetHeight, out, reporter);
+  return WidenBytes(kBytesName, source, out, reporter, [&](FILE* contents, WidenedImage& widened) {
+    return WidenBackgroundNamed(kBytesName, contents, targetWidth, targetHeight, widened, reporter);
+  });
 }
 
 }  // namespace mwp

@@ -227,15 +227,14 @@ class HudLayerWidener {
 };
 
 // `name` names the image in messages and log lines.
-WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8_t>& source,
-                                int32_t targetWidth, std::vector<uint8_t>& out,
-                                RunReporter& reporter) {
-  out.clear();
+WidenOutcome WidenHudImageNamed(const std::string& name, FILE* source, int32_t targetWidth,
+                                WidenedImage& widened, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
   const int32_t newW = targetWidth - kHudScreenMargin;
 
-  Frame16 image;
-  Status status = ReadFrame16FromBytes(source.data(), source.size(), image);
+  Frame16& image = widened.image;
+  Status status = image.ReadHeader(source);
+  if (status.ok()) status = image.ReadBody(source);
   if (!status.ok()) return FailWidening(name, status, reporter);
   if (image.Type != kWidenedImageType) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
@@ -244,7 +243,6 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
   const int32_t oldW = image.W;
   if (oldW >= newW) {
     reporter.Log(name + " is already " + std::to_string(oldW) + " pixels wide: copied unchanged\n");
-    out = source;
     return WidenOutcome::kCopiedUnchanged;
   }
   if (newW > kLargestImageSide) {
@@ -268,7 +266,7 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
     widener.Finish();
   }
 
-  return FinishWidening(name, image, out, reporter);
+  return WidenOutcome::kWritten;
 }
 
 }  // namespace
@@ -276,15 +274,16 @@ WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8
 WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
                            int32_t targetWidth, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter,
-                   [&](const std::vector<uint8_t>& contents, std::vector<uint8_t>& out) {
-                     return WidenHudImageNamed(source, contents, targetWidth, out, reporter);
-                   });
+  return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
+    return WidenHudImageNamed(source, contents, targetWidth, widened, reporter);
+  });
 }
 
 WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                 std::vector<uint8_t>& out, RunReporter& reporter) {
-  return WidenHudImageNamed(kBytesName, source, targetWidth, out, reporter);
+  return WidenBytes(kBytesName, source, out, reporter, [&](FILE* contents, WidenedImage& widened) {
+    return WidenHudImageNamed(kBytesName, contents, targetWidth, widened, reporter);
+  });
 }
 
 }  // namespace mwp

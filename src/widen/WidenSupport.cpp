@@ -18,6 +18,23 @@ size_t RecordBytes(const Frame16& image) {
   return bytes;
 }
 
+// Copies the whole of `in` to the writer.
+Status CopyStream(FILE* in, const std::string& source, AtomicFileWriter& writer) {
+  if (std::fseek(in, 0, SEEK_SET) != 0) return ErrnoStatus("Can't read", source);
+  std::vector<uint8_t> chunk(1 << 16);
+  for (;;) {
+    size_t got = std::fread(chunk.data(), 1, chunk.size(), in);
+    if (got > 0) {
+      Status status = writer.Write(chunk.data(), got);
+      if (!status.ok()) return status;
+    }
+    if (got < chunk.size()) {
+      if (std::ferror(in)) return ErrnoStatus("Can't read", source);
+      return Status::Ok();
+    }
+  }
+}
+
 }  // namespace
 
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
@@ -49,31 +66,56 @@ WidenOutcome FailWidening(const std::string& name, const Status& status, RunRepo
   return WidenOutcome::kFailed;
 }
 
-WidenOutcome FinishWidening(const std::string& name, Frame16& image, std::vector<uint8_t>& out,
-                            RunReporter& reporter) {
-  Status status = AppendFrame16(image, out);
+WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& source,
+                        std::vector<uint8_t>& out, RunReporter& reporter,
+                        const ContentWidener& widen) {
+  out.clear();
+  // fmemopen refuses an empty buffer.
+  if (source.empty()) {
+    return FailWidening(name, Status::Error("damaged image: the file is empty"), reporter);
+  }
+  // A stream opened for reading never writes to its buffer, so dropping const is safe.
+  StdioFile stream(fmemopen(const_cast<uint8_t*>(source.data()), source.size(), "rb"));
+  if (!stream) return FailWidening(name, Status::Error("can't read it from memory"), reporter);
+  WidenedImage widened;
+  const WidenOutcome outcome = widen(stream.get(), widened);
+  if (outcome == WidenOutcome::kCopiedUnchanged) out = source;
+  if (outcome != WidenOutcome::kWritten) return outcome;
+  out = std::move(widened.prefix);
+  Status status = AppendFrame16(widened.image, out);
   if (!status.ok()) {
     out.clear();
     return FailWidening(name, status, reporter);
   }
-  return WidenOutcome::kWritten;
+  return outcome;
 }
 
 WidenOutcome WidenFile(const std::string& source, const std::string& destination,
                        RunReporter& reporter, const ContentWidener& widen) {
-  std::vector<uint8_t> contents;
-  Status status = ReadWholeFile(source, contents);
+  StdioFile stream;
+  Status status = OpenForReading(source, stream);
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return WidenOutcome::kFailed;
   }
-  std::vector<uint8_t> widened;
-  const WidenOutcome outcome = widen(contents, widened);
+  WidenedImage widened;
+  const WidenOutcome outcome = widen(stream.get(), widened);
   if (outcome != WidenOutcome::kWritten && outcome != WidenOutcome::kCopiedUnchanged) {
     return outcome;
   }
   // Every run rebuilds the game's copy from the backup again.
-  status = WriteFileAtomically(destination, widened, Durability::kRegenerable);
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
+  status = writer.Open();
+  if (status.ok() && outcome == WidenOutcome::kCopiedUnchanged) {
+    status = CopyStream(stream.get(), source, writer);
+  } else if (status.ok()) {
+    status = writer.Write(widened.prefix.data(), widened.prefix.size());
+    if (status.ok()) status = widened.image.WriteHeader(writer.stream());
+    if (status.ok()) status = widened.image.WriteLayers(writer.stream());
+    if (!status.ok())
+      status = Status::Error("Can't write " + destination + ": " + status.message());
+  }
+  if (status.ok()) status = writer.Commit();
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return WidenOutcome::kFailed;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,18 +31,24 @@ Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out);
 // Shows "Can't widen <name>: <reason>" and gives kFailed.
 WidenOutcome FailWidening(const std::string& name, const Status& status, RunReporter& reporter);
 
-// Writes the rebuilt record after `out`'s current bytes; kWritten, or kFailed
-// shown naming the image with `out` emptied.
-WidenOutcome FinishWidening(const std::string& name, Frame16& image, std::vector<uint8_t>& out,
-                            RunReporter& reporter);
+// What a widening builds: for kWritten the new file is `prefix` followed by
+// `image`; for kCopiedUnchanged it is the source as it is.
+struct WidenedImage {
+  std::vector<uint8_t> prefix;
+  Frame16 image;
+};
 
-// Builds the new content of a file from the old one. Returns kWritten or
-// kCopiedUnchanged with `out` filled, or another outcome with nothing to write.
-using ContentWidener =
-    std::function<WidenOutcome(const std::vector<uint8_t>& source, std::vector<uint8_t>& out)>;
+// Builds the widened image from a stream positioned at the start of a file.
+using ContentWidener = std::function<WidenOutcome(FILE* source, WidenedImage& widened)>;
 
-// Reads `source` whole, lets `widen` build the new content and writes it over
-// `destination` complete or not at all. A source that cannot be read or a
+// Lets `widen` build the new content from `source` held in memory and puts
+// that content into `out`; `out` stays empty for outcomes that write nothing.
+WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& source,
+                        std::vector<uint8_t>& out, RunReporter& reporter,
+                        const ContentWidener& widen);
+
+// Lets `widen` read `source` and writes the new content straight over
+// `destination`, complete or not at all. A source that cannot be read or a
 // destination that cannot be written is shown through `reporter` naming the
 // file, and gives kFailed; the destination then keeps its previous content.
 WidenOutcome WidenFile(const std::string& source, const std::string& destination,
