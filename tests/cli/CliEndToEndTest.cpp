@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "GameFolderFixture.h"
@@ -275,6 +278,29 @@ TEST_F(CliTest, UsageErrorsTouchNothing) {
     EXPECT_NE(run.err.find("usage: morvessan-widescreen-cli"), std::string::npos);
   }
   EXPECT_TRUE(Snapshot(game) == before);
+}
+
+TEST_F(CliTest, ListModesPrintsTheDialogsEntriesLargestFirst) {
+  CommandResult headless = RunCommand("env -u DISPLAY " + Quote(MWP_CLI_PATH) + " --list-modes");
+  EXPECT_EQ(headless.exitStatus, 0);
+  EXPECT_EQ(headless.out, "") << "without an X server no mode is offered";
+
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server: DISPLAY is unset";
+  CommandResult listed = Cli("--list-modes");
+  EXPECT_EQ(listed.exitStatus, 0);
+  std::istringstream lines(listed.out);
+  std::vector<std::pair<long, long>> sizes;
+  for (std::string line; std::getline(lines, line);) {
+    long width = 0, height = 0;
+    char x = 0;
+    std::istringstream entry(line);
+    ASSERT_TRUE(entry >> width >> x >> height && x == 'x') << line;
+    EXPECT_GE(width, 800);
+    EXPECT_GE(height, 600);
+    sizes.emplace_back(width, height);
+  }
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend()));
 }
 
 TEST_F(CliTest, HelpExplainsTheOptions) {
