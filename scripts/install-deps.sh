@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when
-# any of them is missing. Runs apt-get as root (directly or through sudo).
+# any of them is missing (with --windows, also those of the Windows build). Runs apt-get as root (directly or through sudo).
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libx11-dev libxrandr-dev xvfb xauth x11-xserver-utils xdotool
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev time)
+# --windows: what the cross-build for Windows and its tests under Wine need.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev zip)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

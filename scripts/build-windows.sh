@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Cross-builds the tool for Windows on Debian 12 and leaves in
+# build-windows/dist/:
+#   morvessan-widescreen-patch.exe   the dialog
+#   morvessan-widescreen-cli.exe     the command line
+#   morvessan-widescreen-patch-VERSION-windows.zip   both, with the README
+#
+# Both are linked statically with MinGW-w64's POSIX-threads compilers and a
+# static, Unicode wxMSW built from Debian's own source package of wxWidgets.
+# That wx build takes about a quarter of an hour on two cores, so it is made
+# once into a cache outside the checkout, keyed by the wx source version and the
+# compiler version:
+#   ${MWP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvessan-widescreen-patch}
+#
+#   scripts/build-windows.sh [--tests]
+#
+# --tests also builds the test suites for Windows (they run under Wine, see
+# scripts/test-windows.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+with_tests=OFF
+for argument in "$@"; do
+  case $argument in
+    --tests) with_tests=ON ;;
+    *) echo "usage: scripts/build-windows.sh [--tests]" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh --windows
+
+jobs=$(nproc)
+cache=${MWP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvessan-widescreen-patch}
+mkdir -p "$cache"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+
+# --- wxMSW, static and Unicode, once per wx source version and compiler -----
+cxx=x86_64-w64-mingw32-g++-posix
+compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+# The same wx release as the Linux build's libwxgtk3.2-dev.
+wx_version=$(apt-cache show --no-all-versions libwxbase3.2-1 | sed -n 's/^Version: //p' | head -n1)
+wx_prefix="$cache/wxmsw-$wx_version-mingw-$compiler_version"
+wx_config="$wx_prefix/bin/wx-config"
+
+build_wx() {
+  local work="$cache/wx-build.$$"
+  rm -rf "$work"
+  mkdir -p "$work"
+  # Debian's own source of wx, through a deb-src entry that lives only as
+  # long as this step.
+  local sources=/etc/apt/sources.list.d/morvessan-widescreen-patch-src.sources
+  "${as_root[@]}" tee "$sources" >/dev/null <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  local fetched=0
+  if "${as_root[@]}" apt-get update -q </dev/null >/dev/null &&
+     (cd "$work" && apt-get source -q --download-only "wxwidgets3.2=$wx_version" </dev/null >/dev/null); then
+    fetched=1
+  fi
+  "${as_root[@]}" rm -f "$sources"
+  "${as_root[@]}" apt-get update -q </dev/null >/dev/null || true
+  [ "$fetched" -eq 1 ] || { echo "Could not fetch the wxWidgets source package" >&2; exit 1; }
+  (cd "$work" && dpkg-source -q -x ./*.dsc wx >/dev/null)
+
+  # Only what the dialog uses. Debian's source comes without the bundled
+  # image and compression libraries, which the dialog does not need.
+  mkdir -p "$work/wx/build-msw"
+  (cd "$work/wx/build-msw" &&
+   ../configure --host=x86_64-w64-mingw32 --build="$(../config.guess)" \
+     CC=x86_64-w64-mingw32-gcc-posix CXX="$cxx" \
+     --prefix="$wx_prefix.partial" --with-msw --disable-shared --enable-unicode \
+     --disable-debug_info --without-opengl --without-libpng --without-libjpeg \
+     --without-libtiff --without-zlib --without-expat --without-liblzma \
+     --without-libcurl --without-regex --disable-xrc --disable-html --disable-htmlhelp \
+     --disable-aui --disable-propgrid --disable-ribbon --disable-richtext --disable-stc \
+     --disable-webview --disable-mediactrl --disable-sockets --disable-protocols \
+     --disable-url --disable-fs_inet --disable-webrequest --disable-sound \
+     --disable-joystick --disable-svg --disable-printarch --disable-help \
+     --disable-docview --disable-secretstore --disable-debugreport \
+     --disable-tests >configure.log 2>&1) ||
+    { tail -n 30 "$work/wx/build-msw/configure.log" >&2; exit 1; }
+  (cd "$work/wx/build-msw" && make -j "$jobs" >make.log 2>&1 && make install >install.log 2>&1) ||
+    { tail -n 30 "$work/wx/build-msw/make.log" >&2; exit 1; }
+  rm -rf "$wx_prefix"
+  mv "$wx_prefix.partial" "$wx_prefix"
+  # wx-config names its own prefix; the install moved.
+  sed -i "s|$wx_prefix.partial|$wx_prefix|g" "$wx_prefix"/bin/wx-config "$wx_prefix"/lib/wx/config/*
+  rm -rf "$work"
+}
+
+if [ ! -x "$wx_config" ]; then
+  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; about 15 minutes on 2 cores)"
+  start=$(date +%s)
+  # One build at a time when several checkouts share the cache.
+  exec 9>"$cache/.wx-build.lock"
+  flock 9
+  [ -x "$wx_config" ] || build_wx
+  flock -u 9
+  echo "wxWidgets built in $(( $(date +%s) - start )) s"
+fi
+
+# --- the tool --------------------------------------------------------------
+build="$root/build-windows"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" \
+  -DMWP_BUILD_TESTS="$with_tests" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+dist="$build/dist"
+rm -rf "$dist"
+mkdir -p "$dist"
+cp "$build/src/app/morvessan-widescreen-patch.exe" "$build/src/app/morvessan-widescreen-cli.exe" "$dist/"
+version=$(sed -n 's/^MWP_VERSION=//p' "$build/version.txt")
+(cd "$dist" && cp "$root/README.md" README.md &&
+ zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" \
+   morvessan-widescreen-patch.exe morvessan-widescreen-cli.exe README.md && rm README.md)
+echo "Windows programs in $dist"
