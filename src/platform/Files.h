@@ -19,6 +19,14 @@ std::string SystemReason(int errorNumber);
 // "<what> <path>: <reason>" from the current errno.
 Status ErrnoStatus(const std::string& what, const std::string& path);
 
+// What a path names. kOther is anything else the system has there: a device,
+// a socket, a pipe.
+enum class PathKind { kMissing, kFile, kFolder, kOther };
+// Follows symbolic links. Fails only when the system cannot tell, for example
+// for a path too long for it or a folder on the way that may not be searched;
+// the message then names the path and the reason.
+Status QueryPathKind(const std::string& path, PathKind& kind);
+
 // True only for an existing regular file (a folder of that name does not count).
 bool FileExists(const std::string& path);
 // True for an existing directory; trailing separators are ignored.
@@ -33,6 +41,50 @@ std::string WithTrailingSeparator(std::string path);
 
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents);
 
+// The names of the entries of a folder, without "." and "..", in no
+// particular order.
+Status ListFolder(const std::string& folder, std::vector<std::string>& names);
+// Removes a file; a file that is already gone is no error.
+Status RemoveFile(const std::string& path);
+
+// Whether two paths name the same file (after links: the same device and
+// inode, or the same volume and file ID). False when either is missing.
+Status IsSameFile(const std::string& first, const std::string& second, bool& same);
+
+// Whether the process may write the existing file `path`: it is opened for
+// writing and closed again, so nothing about it changes. The message names the
+// file and the system's reason, e.g. "Permission denied".
+Status CheckWritable(const std::string& path);
+
+// Every temporary file that this tool writes is named ".<name>.mwp-tmp" and
+// six digits, beside the file it is meant to become. No game file is named so,
+// and a run holding the folder's lock removes such leftovers of an interrupted
+// run.
+constexpr char kTemporaryMarker[] = ".mwp-tmp";
+bool IsTemporaryName(const std::string& name);
+
+// An exclusive lock on a game folder, held from Acquire until the object goes
+// away, so that two runs never work on one folder at once. The lock belongs to
+// the process, not to a file: nothing is left behind in the folder, and the
+// system releases it when the process dies. It is not reentrant.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Takes the lock without waiting; `busy` is true when another process holds it.
+  Status TryAcquire(const std::string& folder, bool& busy);
+  // Waits until the lock is free and takes it.
+  Status Acquire(const std::string& folder);
+  void Release();
+
+ private:
+  Status Take(const std::string& folder, bool wait, bool& busy);
+
+  intptr_t handle_ = -1;  // a descriptor or a handle, by system
+};
 // Owns a FILE* and closes it when it goes out of scope.
 class StdioFile {
  public:
@@ -66,6 +118,13 @@ enum class Durability {
 // into place on Commit, so that a failure half-way never leaves the destination
 // truncated: it keeps its previous content until the new one is complete and on
 // disk. Without a successful Commit the temporary file is removed.
+//
+// Commit is Finish followed by Publish. A run that replaces several files
+// finishes all of them first and publishes them only when every one is
+// complete, so that a failure leaves every destination as it was.
+//
+// A new file gets the mode that the umask gives it; a file that replaces
+// another keeps the mode of the one it replaces.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string destination, Durability durability = Durability::kSynced);
@@ -81,14 +140,26 @@ class AtomicFileWriter {
   // renames over the destination. Also reports any write error that the stream
   // met since Open.
   Status Commit();
-
- private:
+  // Flushes, forces the data to disk when the writer is kSynced and closes:
+  // the new file is complete under its temporary name, and the destination is
+  // untouched. Reports any write error that the stream met since Open.
+  Status Finish();
+  // Renames the finished file over the destination.
+  Status Publish();
+  // Removes the temporary file, unless it has been published.
   void Discard();
 
+  const std::string& destination() const { return destination_; }
+  // Valid from Open until Publish or Discard.
+  const std::string& temporaryPath() const { return temporaryPath_; }
+  bool finished() const { return finished_; }
+
+ private:
   std::string destination_;
   Durability durability_;
   std::string temporaryPath_;
   FILE* stream_ = nullptr;
+  bool finished_ = false;
 };
 
 // Writes `contents` to `destination` through an AtomicFileWriter.
@@ -96,9 +167,11 @@ Status WriteFileAtomically(const std::string& destination, const std::vector<uin
                            Durability durability = Durability::kSynced);
 
 // Copies `source` over `destination`, complete or not at all (temporary name +
-// rename). The copy keeps the source's permission bits.
+// rename).
 Status CopyFileAtomically(const std::string& source, const std::string& destination,
                           Durability durability = Durability::kSynced);
+// Opens `writer`, copies `source` into it and finishes it; the caller publishes.
+Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer);
 
 // A file opened for reading and writing in place: never created or truncated.
 class RandomAccessFile {

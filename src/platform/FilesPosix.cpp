@@ -1,6 +1,8 @@
 // POSIX implementation of the file operations of Files.h.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,21 @@ std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 Status ErrnoStatus(const std::string& what, const std::string& path) {
   int saved = errno;
   return Status::Error(what + " " + path + ": " + SystemReason(saved));
+}
+
+Status QueryPathKind(const std::string& path, PathKind& kind) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      kind = PathKind::kMissing;
+      return Status::Ok();
+    }
+    return ErrnoStatus("Can't look up", path);
+  }
+  kind = S_ISREG(info.st_mode)   ? PathKind::kFile
+         : S_ISDIR(info.st_mode) ? PathKind::kFolder
+                                 : PathKind::kOther;
+  return Status::Ok();
 }
 
 bool FileExists(const std::string& path) {
@@ -116,6 +133,92 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
   return Status::Ok();
 }
 
+Status ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return ErrnoStatus("Can't read the folder", folder);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int failure = errno;
+  ::closedir(dir);
+  if (failure != 0) {
+    errno = failure;
+    return ErrnoStatus("Can't read the folder", folder);
+  }
+  return Status::Ok();
+}
+
+Status RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ErrnoStatus("Can't remove", path);
+  return Status::Ok();
+}
+
+Status IsSameFile(const std::string& first, const std::string& second, bool& same) {
+  same = false;
+  struct stat a;
+  struct stat b;
+  if (::stat(first.c_str(), &a) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Status::Ok() : ErrnoStatus("Can't look up", first);
+  }
+  if (::stat(second.c_str(), &b) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Status::Ok()
+                                               : ErrnoStatus("Can't look up", second);
+  }
+  same = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return Status::Ok();
+}
+
+Status CheckWritable(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return ErrnoStatus("Can't write", path);
+  ::close(fd);
+  return Status::Ok();
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+void FolderLock::Release() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+Status FolderLock::TryAcquire(const std::string& folder, bool& busy) {
+  return Take(folder, false, busy);
+}
+
+Status FolderLock::Acquire(const std::string& folder) {
+  bool busy = false;
+  return Take(folder, true, busy);
+}
+
+// flock on the folder itself: nothing is created, and the kernel drops the
+// lock with the last descriptor, also when the process is killed.
+Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
+  Release();
+  busy = false;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus("Can't lock the folder", folder);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK && !wait) {
+      busy = true;
+      ::close(fd);
+      return Status::Ok();
+    }
+    Status status = ErrnoStatus("Can't lock the folder", folder);
+    ::close(fd);
+    return status;
+  }
+  handle_ = fd;
+  return Status::Ok();
+}
+
 namespace {
 
 std::string TemporaryNameBeside(const std::string& destination) {
@@ -123,7 +226,9 @@ std::string TemporaryNameBeside(const std::string& destination) {
   size_t slash = destination.rfind('/');
   std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
-  return folder + "." + name + ".tmp" + std::to_string(generator() % 1000000);
+  std::string digits = std::to_string(generator() % 1000000);
+  digits.insert(0, 6 - digits.size(), '0');
+  return folder + "." + name + kTemporaryMarker + digits;
 }
 
 Status SyncAndClose(int fd, const std::string& path, Durability durability) {
@@ -163,6 +268,7 @@ void AtomicFileWriter::Discard() {
     ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
   }
+  finished_ = false;
 }
 
 Status AtomicFileWriter::Open() {
@@ -172,17 +278,18 @@ Status AtomicFileWriter::Open() {
     errno = EISDIR;
     return ErrnoStatus("Can't write", destination_);
   }
-  mode_t mode = 0666;
-  if (::stat(destination_.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  const bool replaces = ::stat(destination_.c_str(), &info) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = TemporaryNameBeside(destination_);
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // A new file gets what the umask leaves of 0666, as any program's would;
+    // one that replaces another takes over its mode.
+    int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return ErrnoStatus("Can't write", destination_);
     }
-    // The new file takes over the mode of the one it replaces.
-    ::fchmod(fd, mode);
+    if (replaces) ::fchmod(fd, info.st_mode & 07777);
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
       Status status = ErrnoStatus("Can't write", destination_);
@@ -191,6 +298,7 @@ Status AtomicFileWriter::Open() {
       return status;
     }
     temporaryPath_ = candidate;
+    finished_ = false;
     return Status::Ok();
   }
   errno = EEXIST;
@@ -209,10 +317,18 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
 }
 
 Status AtomicFileWriter::Commit() {
+  Status status = Finish();
+  if (!status.ok()) return status;
+  return Publish();
+}
+
+Status AtomicFileWriter::Finish() {
   if (stream_ == nullptr) {
     errno = EBADF;
     return ErrnoStatus("Can't write", destination_);
   }
+  // A stale errno from an earlier call must not pass for the reason here.
+  errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
     if (errno == 0) errno = EIO;
     Status status = ErrnoStatus("Can't write", destination_);
@@ -232,12 +348,22 @@ Status AtomicFileWriter::Commit() {
     Discard();
     return synced;
   }
+  finished_ = true;
+  return Status::Ok();
+}
+
+Status AtomicFileWriter::Publish() {
+  if (!finished_ || temporaryPath_.empty()) {
+    errno = EBADF;
+    return ErrnoStatus("Can't write", destination_);
+  }
   if (::rename(temporaryPath_.c_str(), destination_.c_str()) != 0) {
     Status status = ErrnoStatus("Can't write", destination_);
     Discard();
     return status;
   }
   temporaryPath_.clear();
+  finished_ = false;
   if (durability_ == Durability::kSynced) SyncFolderOf(destination_);
   return Status::Ok();
 }
@@ -296,8 +422,7 @@ Status CopyContents(int in, const std::string& source, int out, const std::strin
 
 }  // namespace
 
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
+Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return ErrnoStatus("Can't open", source);
   struct stat info;
@@ -311,18 +436,26 @@ Status CopyFileAtomically(const std::string& source, const std::string& destinat
     errno = EISDIR;
     return ErrnoStatus("Can't read", source);
   }
-  AtomicFileWriter writer(destination, durability);
   Status status = writer.Open();
   if (status.ok()) {
     // Nothing has gone through the stream's buffer yet, so its descriptor
     // can take the bytes directly.
-    int out = ::fileno(writer.stream());
-    ::fchmod(out, info.st_mode & 07777);
-    status = CopyContents(in, source, out, destination);
+    status = CopyContents(in, source, ::fileno(writer.stream()), writer.destination());
   }
   ::close(in);
+  if (!status.ok()) {
+    writer.Discard();
+    return status;
+  }
+  return writer.Finish();
+}
+
+Status CopyFileAtomically(const std::string& source, const std::string& destination,
+                          Durability durability) {
+  AtomicFileWriter writer(destination, durability);
+  Status status = CopyIntoWriter(source, writer);
   if (!status.ok()) return status;
-  return writer.Commit();
+  return writer.Publish();
 }
 
 RandomAccessFile::~RandomAccessFile() {
