@@ -395,17 +395,20 @@ TEST_F(FilesContractTest, CheckWritableRefusesAReadOnlyFileAndChangesNothing) {
   std::string message;
   EXPECT_TRUE(platform_test::CheckWritableAsOrdinaryUser(path, message)) << message;
 
+  Status status = CheckWritable(Path("missing"));
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(Names(status.message(), Path("missing"))) << status.message();
+  EXPECT_FALSE(std::filesystem::exists(Native(Path("missing"))));
+
+  if (!platform_test::ReadOnlyMarkBinds(scratch_.path())) {
+    GTEST_SKIP() << "the system lets this user write read-only files (Wine run by root)";
+  }
   const uint32_t readOnly = platform_test::ReadOnlyWithOtherMarks().marked;
   SetFileMarks(path, readOnly);
   EXPECT_FALSE(platform_test::CheckWritableAsOrdinaryUser(path, message));
   EXPECT_TRUE(Names(message, path)) << message;
   EXPECT_EQ(FileMarks(path), readOnly);
   EXPECT_EQ(ReadText(path), "contents");
-
-  Status status = CheckWritable(Path("missing"));
-  ASSERT_FALSE(status.ok());
-  EXPECT_TRUE(Names(status.message(), Path("missing"))) << status.message();
-  EXPECT_FALSE(std::filesystem::exists(Native(Path("missing"))));
 }
 
 // --- The folder lock ------------------------------------------------------------

@@ -52,6 +52,10 @@ int TryFolderLockInOtherProcess(const std::string& folder);
 // the folders above it must be readable to everyone. `message` receives the
 // failure's message.
 bool CheckWritableAsOrdinaryUser(const std::string& path, std::string& message);
+// Whether the system refuses, to the user that CheckWritableAsOrdinaryUser
+// runs as, to open a file with the read-only mark for writing. Wine run by the
+// superuser does not refuse: it lets the superuser through as Unix does.
+bool ReadOnlyMarkBinds(const std::string& scratchFolder);
 // Lets every user reach a scratch folder, or write a scratch file, for
 // CheckWritableAsOrdinaryUser.
 void OpenToEveryone(const std::string& path);

@@ -108,6 +108,9 @@ bool CheckWritableAsOrdinaryUser(const std::string& path, std::string& message) 
   return code == 0;
 }
 
+// The check runs as an ordinary user, whom the permission bits bind.
+bool ReadOnlyMarkBinds(const std::string&) { return true; }
+
 void OpenToEveryone(const std::string& path) {
   // The scratch folder is private to its owner (mkdtemp); "nobody" must reach
   // the file inside to get the file's own answer.

@@ -122,6 +122,23 @@ bool CheckWritableAsOrdinaryUser(const std::string& path, std::string& message) 
   return status.ok();
 }
 
+bool ReadOnlyMarkBinds(const std::string& scratchFolder) {
+  const std::wstring probe = Wide(scratchFolder + "read-only probe");
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_READONLY, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "can't create a probe file in " << scratchFolder;
+    return true;
+  }
+  CloseHandle(file);
+  file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool refused = file == INVALID_HANDLE_VALUE;
+  if (!refused) CloseHandle(file);
+  SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(probe.c_str());
+  return refused;
+}
+
 void OpenToEveryone(const std::string&) {}
 
 }  // namespace mwp::platform_test

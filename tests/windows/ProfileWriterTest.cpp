@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@ struct ConfigForm {
   std::string contents;
   bool exists = true;
 };
+
+void PrintTo(const ConfigForm& form, std::ostream* out) { *out << form.name; }
 
 std::string Utf16LeWithBom(const std::string& ascii) {
   std::string text = "\xFF\xFE";
@@ -191,11 +194,11 @@ TEST_P(ProfileWriterTest, EditorLeavesWhatWindowsReadsAsWindowsWouldWriteIt) {
   // Windows' own result is the reference only if it stored the values.
   ASSERT_EQ(ReadValue(byWindows, "Screen Width"), "1920");
   ASSERT_EQ(ReadValue(byWindows, "Screen Height"), "1080");
-  const std::string files = "\nwritten by Windows:\n" + Visible(ReadBytes(byWindows)) +
-                            "\nwritten by the editor:\n" + Visible(ReadBytes(byEditor));
-  EXPECT_EQ(ReadValue(byEditor, "Screen Width"), "1920") << files;
-  EXPECT_EQ(ReadValue(byEditor, "Screen Height"), "1080") << files;
-  EXPECT_EQ(ReadWithWindows(byEditor), ReadWithWindows(byWindows)) << files;
+  SCOPED_TRACE("\nwritten by Windows:\n" + Visible(ReadBytes(byWindows)) +
+               "\nwritten by the editor:\n" + Visible(ReadBytes(byEditor)));
+  EXPECT_EQ(ReadValue(byEditor, "Screen Width"), "1920");
+  EXPECT_EQ(ReadValue(byEditor, "Screen Height"), "1080");
+  EXPECT_EQ(ReadWithWindows(byEditor), ReadWithWindows(byWindows));
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfigurationFiles, ProfileWriterTest, ::testing::ValuesIn(Forms()),
