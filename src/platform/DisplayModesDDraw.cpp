@@ -4,8 +4,9 @@
 // ddraw.dll is loaded when the modes are asked for, not linked: without it the
 // program still starts, and no mode is reported.
 
-#include <ddraw.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <ddraw.h>
 
 #include "platform/DisplayModes.h"
 

@@ -1,8 +1,9 @@
 // Windows implementation of ProgramArgumentsUtf8: the UTF-16 command line,
 // split as the system splits it.
 
-#include <shellapi.h>
 #include <windows.h>
+// Needs the types of windows.h.
+#include <shellapi.h>
 
 #include "platform/ProgramArguments.h"
 #include "platform/Win32Text.h"
