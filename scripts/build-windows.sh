@@ -45,8 +45,8 @@ wx_prefix="$cache/wxmsw-$wx_version-mingw-$compiler_version"
 wx_config="$wx_prefix/bin/wx-config"
 
 build_wx() {
-  local work="$cache/wx-build.$$"
-  rm -rf "$work"
+  local work="$cache/wx-build"
+  rm -rf "$work" "$wx_prefix.partial"
   mkdir -p "$work"
   # Debian's own source of wx, through a deb-src entry that lives only as
   # long as this step.
@@ -82,7 +82,7 @@ SOURCES
      --disable-webview --disable-mediactrl --disable-sockets --disable-protocols \
      --disable-url --disable-fs_inet --disable-webrequest --disable-sound \
      --disable-joystick --disable-svg --disable-printarch --disable-help \
-     --disable-docview --disable-secretstore --disable-debugreport \
+     --disable-secretstore --disable-debugreport \
      --disable-tests >configure.log 2>&1) ||
     { tail -n 30 "$work/wx/build-msw/configure.log" >&2; exit 1; }
   (cd "$work/wx/build-msw" && make -j "$jobs" >make.log 2>&1 && make install >install.log 2>&1) ||

@@ -9,6 +9,7 @@
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/ProgramArguments.h"
 
 namespace mwp {
 namespace {
@@ -131,4 +132,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace mwp
 
-int main(int argc, char** argv) { return mwp::Main(argc, argv); }
+int main(int argc, char** argv) {
+  mwp::ProgramArguments arguments(argc, argv);
+  return mwp::Main(arguments.count(), arguments.values());
+}
