@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,11 +117,15 @@ void ClickCloseBox(HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 
 
 class ProgramTest : public ::testing::Test {
  protected:
-  // A sample game folder; its path with a trailing "/".
+  // A sample game folder; its path with a trailing "/". The sample maker
+  // takes its folder in the ANSI code page, so it writes under a plain name
+  // first.
   std::string MakeGame(const std::string& name) {
-    const std::string game = scratch_.Path(name) + "/";
-    EXPECT_EQ(windows_test::RunProgram(BuildFilePath(MWP_SAMPLE_GAME_PATH), {Wide(game)}, L""), 0);
-    return game;
+    const std::string made = scratch_.Path("sample");
+    EXPECT_EQ(windows_test::RunProgram(BuildFilePath(MWP_SAMPLE_GAME_PATH), {Wide(made)}, L""), 0);
+    const std::string game = scratch_.Path(name);
+    std::filesystem::rename(std::filesystem::u8path(made), std::filesystem::u8path(game));
+    return game + "/";
   }
 
   platform_test::ScratchFolder scratch_;
