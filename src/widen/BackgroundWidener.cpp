@@ -6,6 +6,7 @@
 
 #include "formats/Frame16.h"
 #include "formats/RunCoding.h"
+#include "platform/Files.h"
 #include "widen/WidenSupport.h"
 
 namespace mwp {
@@ -200,12 +201,20 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t
 
 }  // namespace
 
-WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
+WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
                              int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
   return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
     return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, widened, reporter);
   });
+}
+
+WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
+                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
+  // Every run rebuilds the game's copy from the backup again.
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
+  return PublishWidened(
+      writer, WidenBackground(source, writer, targetWidth, targetHeight, reporter), reporter);
 }
 
 WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,

@@ -9,6 +9,8 @@
 
 namespace mwp {
 
+class AtomicFileWriter;
+
 // Rebuilds a main-menu background (.seq16: a 95-byte sequence header and a
 // run-coded Frame16 of Type 68) to exactly targetWidth x targetHeight: the
 // picture stays unscaled in the middle and a border of fill value 0 surrounds
@@ -25,6 +27,12 @@ namespace mwp {
 //   (kCopiedUnchanged).
 // - Unreadable or damaged source, or unwritable destination: shown naming the
 //   file (kFailed); the destination keeps its previous content.
+// The same into `destination`, which this opens and finishes but leaves to the
+// caller to publish, so that a run can complete every new file before it
+// replaces any. Outcomes that write nothing leave it unopened.
+WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
+                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
+
 WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
                              int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
 

@@ -4,6 +4,7 @@
 
 #include "formats/Frame16.h"
 #include "formats/RunCoding.h"
+#include "platform/Files.h"
 #include "widen/WidenSupport.h"
 
 namespace mwp {
@@ -271,12 +272,19 @@ WidenOutcome WidenHudImageNamed(const std::string& name, FILE* source, int32_t t
 
 }  // namespace
 
-WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
+WidenOutcome WidenHudImage(const std::string& source, AtomicFileWriter& destination,
                            int32_t targetWidth, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
   return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
     return WidenHudImageNamed(source, contents, targetWidth, widened, reporter);
   });
+}
+
+WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
+                           int32_t targetWidth, RunReporter& reporter) {
+  // Every run rebuilds the game's copy from the backup again.
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
+  return PublishWidened(writer, WidenHudImage(source, writer, targetWidth, reporter), reporter);
 }
 
 WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,

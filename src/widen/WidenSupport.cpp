@@ -90,8 +90,8 @@ WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& sou
   return outcome;
 }
 
-WidenOutcome WidenFile(const std::string& source, const std::string& destination,
-                       RunReporter& reporter, const ContentWidener& widen) {
+WidenOutcome WidenFile(const std::string& source, AtomicFileWriter& writer, RunReporter& reporter,
+                       const ContentWidener& widen) {
   StdioFile stream;
   Status status = OpenForReading(source, stream);
   if (!status.ok()) {
@@ -103,8 +103,6 @@ WidenOutcome WidenFile(const std::string& source, const std::string& destination
   if (outcome != WidenOutcome::kWritten && outcome != WidenOutcome::kCopiedUnchanged) {
     return outcome;
   }
-  // Every run rebuilds the game's copy from the backup again.
-  AtomicFileWriter writer(destination, Durability::kRegenerable);
   status = writer.Open();
   if (status.ok() && outcome == WidenOutcome::kCopiedUnchanged) {
     status = CopyStream(stream.get(), source, writer);
@@ -112,12 +110,26 @@ WidenOutcome WidenFile(const std::string& source, const std::string& destination
     status = writer.Write(widened.prefix.data(), widened.prefix.size());
     if (status.ok()) status = widened.image.WriteHeader(writer.stream());
     if (status.ok()) status = widened.image.WriteLayers(writer.stream());
-    if (!status.ok())
-      status = Status::Error("Can't write " + destination + ": " + status.message());
+    if (!status.ok()) {
+      status = Status::Error("Can't write " + writer.destination() + ": " + status.message());
+    }
   }
-  if (status.ok()) status = writer.Commit();
+  if (status.ok()) status = writer.Finish();
   if (!status.ok()) {
+    writer.Discard();
     reporter.ShowMessage(status.message());
+    return WidenOutcome::kFailed;
+  }
+  return outcome;
+}
+
+WidenOutcome PublishWidened(AtomicFileWriter& writer, WidenOutcome outcome, RunReporter& reporter) {
+  if (outcome != WidenOutcome::kWritten && outcome != WidenOutcome::kCopiedUnchanged) {
+    return outcome;
+  }
+  Status published = writer.Publish();
+  if (!published.ok()) {
+    reporter.ShowMessage(published.message());
     return WidenOutcome::kFailed;
   }
   return outcome;

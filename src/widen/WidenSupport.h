@@ -47,11 +47,18 @@ WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& sou
                         std::vector<uint8_t>& out, RunReporter& reporter,
                         const ContentWidener& widen);
 
-// Lets `widen` read `source` and writes the new content straight over
-// `destination`, complete or not at all. A source that cannot be read or a
-// destination that cannot be written is shown through `reporter` naming the
-// file, and gives kFailed; the destination then keeps its previous content.
-WidenOutcome WidenFile(const std::string& source, const std::string& destination,
-                       RunReporter& reporter, const ContentWidener& widen);
+class AtomicFileWriter;
+
+// Lets `widen` read `source` and writes the new content into `writer`, which
+// this opens and finishes but leaves to the caller to publish. A source that
+// cannot be read or a new file that cannot be written is shown through
+// `reporter` naming the file, and gives kFailed; the writer is then discarded.
+// Outcomes that write nothing leave the writer unopened.
+WidenOutcome WidenFile(const std::string& source, AtomicFileWriter& writer, RunReporter& reporter,
+                       const ContentWidener& widen);
+
+// Publishes what a widening into `writer` finished; a failure is shown and
+// gives kFailed. Outcomes that wrote nothing pass through.
+WidenOutcome PublishWidened(AtomicFileWriter& writer, WidenOutcome outcome, RunReporter& reporter);
 
 }  // namespace mwp

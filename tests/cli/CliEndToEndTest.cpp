@@ -159,7 +159,7 @@ const Refusal kRefusals[] = {
      },
      "Error! Morvessan.exe not found!\n"},
     {"FileNamedBackupBlocksTheFolder", [](const std::string& g) { WriteText(g + "Backup", "x"); },
-     "Can't create directory: %sBackup/\n"},
+     "Can't create directory: %sBackup/ (a file of that name is in the way)\n"},
     {"BackgroundAndItsBackupMissing",
      [](const std::string& g) { unlink((g + kBackgrounds + "Background 03.seq16").c_str()); },
      "Error! %s"
@@ -240,20 +240,20 @@ TEST_F(CliTest, AGameFileThatCannotBeReadEndsTheRunWithoutDone) {
   }
 }
 
-TEST_F(CliTest, AReadOnlyExecutableEndsTheRunWithoutDoneAndKeepsTheBackups) {
+TEST_F(CliTest, AReadOnlyExecutableIsRefusedBeforeAnythingChanges) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
   std::string game = MakeGame();
-  Files original = Snapshot(game);
   ASSERT_EQ(RunCommand("chown -R nobody " + Quote(root_)).exitStatus, 0);
   ASSERT_EQ(chmod((game + "Morvessan.exe").c_str(), 0444), 0);
+  Files before = Snapshot(game);
 
   CommandResult run = Cli("--game-dir " + Quote(game) + " 1024x768", "nobody");
 
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.out, "Patching resources...\nPatching EXE...\n");
-  EXPECT_EQ(run.err, "Can't open " + game + "Morvessan.exe: Permission denied\n");
-  ExpectBackupsAreOriginals(game, original);
-  EXPECT_EQ(ReadBytes(game + "Morvessan.exe"), original.at("Morvessan.exe"));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Error! Can't write " + game +
+                         "Morvessan.exe: Permission denied. Nothing was changed.\n");
+  EXPECT_TRUE(Snapshot(game) == before) << "not even a backup is made";
 }
 
 TEST_F(CliTest, UsageErrorsTouchNothing) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace mwp {
+
+// Removes the temporary files that an interrupted run (a kill, a power cut)
+// left beside the game files and in the backup folder. Only names of the
+// temporary pattern are touched, and those of the game's files in the pattern
+// that older versions of this tool used (".<name>.tmp" and up to six digits).
+// Must be called with the folder's lock held, so that no running run's files
+// are taken. A leftover that can't be removed is harmless and left.
+void RemoveLeftoverTemporaries(const std::string& gameFolder);
+
+}  // namespace mwp

@@ -1,0 +1,128 @@
+#include "patch/RunChecks.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "exepatch/ExePatcher.h"
+#include "formats/Frame16.h"
+#include "patch/Backups.h"
+#include "platform/Files.h"
+
+namespace mwp {
+namespace {
+
+// The sequence header in front of a background's image record.
+constexpr size_t kBackgroundHeaderBytes = 95;
+
+Status CheckExecutableLength(const std::string& path) {
+  StdioFile file;
+  Status status = OpenForReading(path, file);
+  if (!status.ok()) return status;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return ErrnoStatus("Can't read", path);
+  const long size = std::ftell(file.get());
+  if (size < 0) return ErrnoStatus("Can't read", path);
+  if (static_cast<uint64_t>(size) < kExpectedMinimumExecutableSize) {
+    return Status::Error(path + " is not the expected Morvessan.exe: it is " +
+                         std::to_string(size) + " bytes long, at least " +
+                         std::to_string(kExpectedMinimumExecutableSize) + " expected");
+  }
+  return Status::Ok();
+}
+
+Status CheckImage(const std::string& path, size_t headerBytes) {
+  std::vector<uint8_t> bytes;
+  Status status = ReadWholeFile(path, bytes);
+  if (!status.ok()) return status;
+  if (bytes.size() < headerBytes) {
+    return Status::Error(path + ": damaged image: the file is shorter than its sequence header");
+  }
+  Frame16 image;
+  status = ReadFrame16FromBytes(bytes.data() + headerBytes, bytes.size() - headerBytes, image);
+  if (!status.ok()) return Status::Error(path + ": " + status.message());
+  return Status::Ok();
+}
+
+Status Refusal(const Status& status) {
+  return Status::Error("Error! " + status.message() + ". Nothing was changed.");
+}
+
+// The files that every run replaces, and must therefore be able to write.
+bool IsReplacedByEveryRun(const GameFile& file) {
+  return file.kind != GameFileKind::kImage || std::string(file.name) == kHudTextWindowTop ||
+         std::string(file.name) == kHudTextWindowBottom;
+}
+
+bool IsRequired(const GameFile& file) {
+  return file.kind == GameFileKind::kExecutable || file.kind == GameFileKind::kBackground ||
+         std::string(file.name) == kHudTextWindowTop ||
+         std::string(file.name) == kHudTextWindowBottom;
+}
+
+Status CheckGameFile(const std::string& gameFolder, const GameFile& file) {
+  const std::string game = GamePath(gameFolder, file);
+  const std::string backup = BackupPath(gameFolder, file);
+  PathKind gameKind = PathKind::kMissing;
+  PathKind backupKind = PathKind::kMissing;
+  Status status = QueryPathKind(game, gameKind);
+  if (status.ok()) status = QueryPathKind(backup, backupKind);
+  if (!status.ok()) return Refusal(status);
+
+  if (backupKind != PathKind::kMissing && backupKind != PathKind::kFile) {
+    return Refusal(Status::Error(backup + " is no file, so it can't hold the backup of " + game));
+  }
+  bool same = false;
+  status = IsSameFile(game, backup, same);
+  if (!status.ok()) return Refusal(status);
+  if (same) {
+    return Refusal(Status::Error(backup + " is the very file " + game +
+                                 " (a link), not a copy of it: patching one would change the "
+                                 "other. Put a copy of the game's own file there"));
+  }
+
+  const bool isConfig = std::string(file.name) == kConfigName;
+  if (isConfig && gameKind != PathKind::kMissing && gameKind != PathKind::kFile) {
+    return Refusal(Status::Error(game + " is no file, so the screen size can't be stored in it"));
+  }
+  if (backupKind == PathKind::kMissing && gameKind == PathKind::kMissing) {
+    if (!IsRequired(file)) return Status::Ok();
+    return Status::Error("Error! " + game + " not found, and " + backup +
+                         " holds no backup of it!");
+  }
+  const std::string& pristine = backupKind == PathKind::kFile ? backup : game;
+  status = CheckPristineCopy(pristine, file.kind);
+  if (!status.ok()) return Refusal(status);
+
+  if (!isConfig && IsReplacedByEveryRun(file) && gameKind != PathKind::kMissing) {
+    status = CheckWritable(game);
+    if (!status.ok()) return Refusal(status);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status CheckPristineCopy(const std::string& path, GameFileKind kind) {
+  switch (kind) {
+    case GameFileKind::kExecutable:
+      return CheckExecutableLength(path);
+    case GameFileKind::kImage:
+      return CheckImage(path, 0);
+    case GameFileKind::kBackground:
+      return CheckImage(path, kBackgroundHeaderBytes);
+    case GameFileKind::kText: {
+      StdioFile file;
+      return OpenForReading(path, file);
+    }
+  }
+  return Status::Ok();
+}
+
+Status CheckGameFolderBeforeChanges(const std::string& gameFolder) {
+  for (const GameFile& file : kBackupSet) {
+    Status status = CheckGameFile(gameFolder, file);
+    if (!status.ok()) return status;
+  }
+  return Status::Ok();
+}
+
+}  // namespace mwp
