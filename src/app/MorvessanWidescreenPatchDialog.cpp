@@ -125,6 +125,7 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
 }
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
+  // Without modes the list stays empty; the dialog shows no message for it.
   CollectReportedDisplayModes();
   wxArrayString entries;
   for (const std::string& entry : DisplayModeEntries()) {
