@@ -142,20 +142,21 @@ TEST_F(CommandLineOptionsTest, ListModesWithoutADisplayToAskFailsWithTheReason) 
 }
 
 // An X server without the extension that reports modes: a private Xvfb,
-// started with it switched off.
+// started with it switched off. The X library's own leak in that case is not
+// the tool's, so the leak checker (in a sanitizer build) is told to pass it.
 TEST_F(CommandLineOptionsTest, ListModesOnADisplayThatCannotReportModesFailsWithTheReason) {
   if (RunCommand("command -v Xvfb").exitStatus != 0) GTEST_SKIP() << "Xvfb is not installed";
-  const std::string displayFile = root_ + "display";
-  const std::string script = "Xvfb -displayfd 3 -nolisten tcp -extension RANDR 3>" +
-                             Quote(displayFile) +
-                             " >/dev/null 2>&1 & server=$!; "
-                             "for i in $(seq 1 300); do [ -s " +
-                             Quote(displayFile) +
-                             " ] && break; sleep 0.1; done; "
-                             "DISPLAY=:$(cat " +
-                             Quote(displayFile) + ") " + Quote(MWP_CLI_PATH) +
-                             " --list-modes; status=$?; kill $server; wait $server; exit $status";
-  CommandResult run = RunCommand(script);
+  const std::string displayFile = Quote(root_ + "display");
+  const std::string leaks = Quote(MWP_SOURCE_DIR "/tests/cli/x-leaks.supp");
+  const std::string startServer = "Xvfb -displayfd 3 -nolisten tcp -extension RANDR 3>" +
+                                  displayFile + " >/dev/null 2>&1 & server=$!; ";
+  const std::string awaitServer =
+      "for i in $(seq 1 300); do [ -s " + displayFile + " ] && break; sleep 0.1; done; ";
+  const std::string listModes = "DISPLAY=:$(cat " + displayFile +
+                                ") LSAN_OPTIONS=suppressions=" + leaks + " " + Quote(MWP_CLI_PATH) +
+                                " --list-modes; status=$?; ";
+  const std::string stopServer = "kill $server; wait $server; exit $status";
+  CommandResult run = RunCommand(startServer + awaitServer + listModes + stopServer);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(Contains(run.err, "cannot list the display modes: the X display \":")) << run.err;
