@@ -23,12 +23,14 @@ EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode) {
   return EnumerationReply::Continue;
 }
 
-void CollectReportedDisplayModes() {
+Status CollectReportedDisplayModes() {
   std::vector<ReportedDisplayMode> reported;
-  if (!EnumerateDisplayModes(reported)) return;
+  Status status = EnumerateDisplayModes(reported);
+  if (!status.ok()) return status;
   for (const ReportedDisplayMode& mode : reported) {
     if (CollectDisplayMode(mode) != EnumerationReply::Continue) break;
   }
+  return Status::Ok();
 }
 
 std::string DisplayModeText(const DisplayMode& mode) {

@@ -280,11 +280,8 @@ TEST_F(CliTest, UsageErrorsTouchNothing) {
   EXPECT_TRUE(Snapshot(game) == before);
 }
 
+// Without an X server the listing fails: CommandLineOptionsTest.
 TEST_F(CliTest, ListModesPrintsTheDialogsEntriesLargestFirst) {
-  CommandResult headless = RunCommand("env -u DISPLAY " + Quote(MWP_CLI_PATH) + " --list-modes");
-  EXPECT_EQ(headless.exitStatus, 0);
-  EXPECT_EQ(headless.out, "") << "without an X server no mode is offered";
-
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server: DISPLAY is unset";
   CommandResult listed = Cli("--list-modes");
   EXPECT_EQ(listed.exitStatus, 0);
