@@ -1,6 +1,7 @@
 // The command-line front end: the same patch run as the dialog's "Apply",
 // driven by arguments, for scripts and for machines without a display.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// The run finished ("Done!"), but its output could not all be written.
+constexpr int kExitDoneOutputLost = 3;
 constexpr long kMinWidth = 800;
 constexpr long kMinHeight = 600;
 constexpr long kMaxSide = 16384;
@@ -44,17 +47,22 @@ const char kUsage[] =
     "Progress lines go to standard output, messages to standard error.\n"
     "Exit status: 0 when the run finished (\"Done!\") or the modes were listed, 1 when\n"
     "the run was refused or failed or the display modes cannot be learnt, 2 on a\n"
-    "usage error.\n";
+    "usage error, 3 when the run finished but its output could not be written.\n";
 
+// Output that cannot be written (a closed pipe, a full disk) must not stop a
+// run half-way: the run goes on, and the exit status says what was lost.
 class ConsoleReporter : public RunReporter {
  public:
   void Log(const std::string& line) override {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) outputLost_ = true;
   }
   void ShowMessage(const std::string& message) override {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    if (std::fprintf(stderr, "%s\n", message.c_str()) < 0) outputLost_ = true;
   }
+  bool outputLost() const { return outputLost_; }
+
+ private:
+  bool outputLost_ = false;
 };
 
 // Decimal digits only, no sign or blanks, within [low, high]. Leading zeros
@@ -136,13 +144,16 @@ Arguments ReadArguments(int argc, char** argv) {
 
 // The run itself would only say that Morvessan.exe is missing.
 bool CheckGameFolder(const std::string& gameDir) {
-  if (DirExists(gameDir)) return true;
-  if (FileExists(gameDir)) {
-    std::fprintf(stderr, "Error! The game folder %s is a file, not a folder!\n", gameDir.c_str());
-  } else {
+  PathKind kind = PathKind::kMissing;
+  const Status status = QueryPathKind(gameDir, kind);
+  if (!status.ok()) {
+    std::fprintf(stderr, "Error! %s\n", status.message().c_str());
+  } else if (kind == PathKind::kMissing) {
     std::fprintf(stderr, "Error! The game folder %s does not exist!\n", gameDir.c_str());
+  } else if (kind != PathKind::kFolder) {
+    std::fprintf(stderr, "Error! The game folder %s is a file, not a folder!\n", gameDir.c_str());
   }
-  return false;
+  return status.ok() && kind == PathKind::kFolder;
 }
 
 int ListModes() {
@@ -157,6 +168,11 @@ int ListModes() {
 }
 
 int Main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that goes away (`| head -n1`) must not kill a run between two
+  // of its renames; the failed write is noticed instead.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const Arguments arguments = ReadArguments(argc, argv);
   if (arguments.help) {
     std::fputs(kUsage, stdout);
@@ -194,7 +210,9 @@ int Main(int argc, char** argv) {
   request.fullscreen = !arguments.windowed;
   KeepFreedMemoryForReuse();
   ConsoleReporter reporter;
-  return RunPatch(request, reporter) ? kExitDone : kExitFailed;
+  const bool done = RunPatch(request, reporter);
+  if (!done) return kExitFailed;
+  return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
 }
 
 }  // namespace

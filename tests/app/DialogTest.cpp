@@ -246,8 +246,7 @@ TEST_F(DialogTest, AMessageNamingAFolderThatIsNotUtf8StillShowsTheFile) {
   ASSERT_FALSE(parent.path().empty());
   const std::string game = parent.path() + "/Spiele \xE4";
   ASSERT_EQ(mkdir(game.c_str(), 0755), 0);
-  // An executable and nothing else: the run stops at the first missing file
-  // and names it.
+  // A two-byte executable and nothing else: the run refuses it and names it.
   std::ofstream(game + "/Morvessan.exe") << "MZ";
   CurrentDirectoryChange inGame(game);
   MessageBoxRecorder recorder;
@@ -261,7 +260,7 @@ TEST_F(DialogTest, AMessageNamingAFolderThatIsNotUtf8StillShowsTheFile) {
   const std::string& message = recorder.boxes[0].message;
   const std::string shownFolder = parent.path() + "/Spiele \xEF\xBF\xBD/";
   EXPECT_NE(message.find(shownFolder), std::string::npos) << message;
-  EXPECT_NE(message.find(".frm16"), std::string::npos) << message;
+  EXPECT_NE(message.find("Morvessan.exe"), std::string::npos) << message;
 }
 
 std::string FileText(const std::string& path) {
