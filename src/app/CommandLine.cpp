@@ -8,6 +8,7 @@
 
 #include "app/DisplayModeList.h"
 #include "patch/PatchRun.h"
+#include "patch/RestoreRun.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 
@@ -28,6 +29,7 @@ const char kProgramName[] = "morvessan-widescreen-cli";
 
 const char kUsage[] =
     "usage: morvessan-widescreen-cli [--game-dir DIR] [--windowed] [--] WIDTHxHEIGHT\n"
+    "       morvessan-widescreen-cli [--game-dir DIR] --restore\n"
     "       morvessan-widescreen-cli --list-modes\n"
     "       morvessan-widescreen-cli --help | --version\n"
     "\n"
@@ -39,6 +41,8 @@ const char kUsage[] =
     "                   width 800 to 16384, height 600 to 16384\n"
     "  --game-dir DIR   the game folder (default: the current directory)\n"
     "  --windowed       run the game in a window (default: fullscreen mode)\n"
+    "  --restore        put the game's original files back from \"Backup/\" (an undo;\n"
+    "                   \"Backup/\" stays, so the tool can be applied again)\n"
     "  --list-modes     print the display modes that the dialog would offer, one a line\n"
     "  --help           print this text (wherever it stands, before any other option)\n"
     "  --version        print the version of this tool\n"
@@ -98,6 +102,7 @@ struct Arguments {
   bool help = false;
   bool version = false;
   bool listModes = false;
+  bool restore = false;
   bool windowed = false;
   bool hasGameDir = false;
   std::string gameDir;
@@ -125,6 +130,8 @@ Arguments ReadArguments(int argc, char** argv) {
       arguments.listModes = true;
     } else if (argument == "--windowed") {
       arguments.windowed = true;
+    } else if (argument == "--restore") {
+      arguments.restore = true;
     } else if (argument == "--game-dir") {
       // The folder is the next argument whatever it looks like, as a folder
       // named "--help" is still a folder.
@@ -140,6 +147,11 @@ Arguments ReadArguments(int argc, char** argv) {
     }
   }
   return arguments;
+}
+
+std::string GameFolderOf(const Arguments& arguments) {
+  return arguments.hasGameDir ? WithTrailingSeparator(arguments.gameDir)
+                              : CurrentDirectoryWithSeparator();
 }
 
 // The run itself would only say that Morvessan.exe is missing.
@@ -189,6 +201,15 @@ int Main(int argc, char** argv) {
     }
     return ListModes();
   }
+  if (arguments.restore) {
+    if (!arguments.operands.empty() || arguments.windowed) {
+      return UsageError("--restore takes no resolution and no --windowed");
+    }
+    if (arguments.hasGameDir && !CheckGameFolder(arguments.gameDir)) return kExitFailed;
+    ConsoleReporter reporter;
+    if (!RunRestore(GameFolderOf(arguments), reporter)) return kExitFailed;
+    return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
+  }
   if (arguments.operands.empty()) return UsageError("no resolution given");
   if (arguments.operands.size() > 1) return UsageError("more than one resolution given");
   const std::string& resolution = arguments.operands.front();
@@ -203,8 +224,7 @@ int Main(int argc, char** argv) {
   if (arguments.hasGameDir && !CheckGameFolder(arguments.gameDir)) return kExitFailed;
 
   PatchRequest request;
-  request.gameFolder = arguments.hasGameDir ? WithTrailingSeparator(arguments.gameDir)
-                                            : CurrentDirectoryWithSeparator();
+  request.gameFolder = GameFolderOf(arguments);
   request.hasSelection = true;
   request.selectedEntry = std::to_string(width) + "x" + std::to_string(height);
   request.fullscreen = !arguments.windowed;

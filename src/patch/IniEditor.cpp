@@ -240,35 +240,61 @@ std::u16string InsertedAfter(const std::u16string& text, const Line& line,
   return head + missingBreak + insertion + text.substr(line.end);
 }
 
+// Where the reader finds a key: the first section of its name and, in it, the
+// first key of its name.
+struct KeyLookup {
+  std::vector<Line> lines;
+  size_t sectionIndex;  // lines.size() when the section is missing
+  size_t keyIndex;      // lines.size() when the key is missing
+  size_t lastNonBlank;  // of the section, where a new key goes
+  ParsedLine key;
+};
+
+KeyLookup LookUp(const std::u16string& text, const std::u16string& section,
+                 const std::u16string& key) {
+  KeyLookup found;
+  found.lines = SplitLines(text);
+  const size_t count = found.lines.size();
+  found.sectionIndex = 0;
+  while (found.sectionIndex < count) {
+    const ParsedLine parsed = Parse(text, found.lines[found.sectionIndex]);
+    if (parsed.kind == ParsedLine::Kind::kSection && NameIs(text, parsed.name, section)) break;
+    ++found.sectionIndex;
+  }
+  found.keyIndex = count;
+  found.lastNonBlank = found.sectionIndex;
+  for (size_t i = found.sectionIndex + 1; i < count; ++i) {
+    const ParsedLine parsed = Parse(text, found.lines[i]);
+    if (parsed.kind == ParsedLine::Kind::kSection) break;
+    if (parsed.kind == ParsedLine::Kind::kBlank) continue;
+    found.lastNonBlank = i;
+    if (NameIs(text, parsed.name, key)) {
+      found.keyIndex = i;
+      found.key = parsed;
+      break;
+    }
+  }
+  return found;
+}
+
 std::u16string SetInText(const std::u16string& text, const std::u16string& section,
                          const std::u16string& key, const std::u16string& value) {
-  const std::vector<Line> lines = SplitLines(text);
+  const KeyLookup found = LookUp(text, section, key);
+  const std::vector<Line>& lines = found.lines;
   const std::u16string lineBreak = LineBreakOf(text, lines);
   const std::u16string keyLine = key + u"=" + value + lineBreak;
 
-  size_t sectionIndex = 0;
-  while (sectionIndex < lines.size()) {
-    const ParsedLine parsed = Parse(text, lines[sectionIndex]);
-    if (parsed.kind == ParsedLine::Kind::kSection && NameIs(text, parsed.name, section)) break;
-    ++sectionIndex;
-  }
   const std::u16string sectionLine = u"[" + section + u"]" + lineBreak;
-  if (sectionIndex == lines.size()) {
+  if (found.sectionIndex == lines.size()) {
     if (lines.empty()) return sectionLine + keyLine;
     return InsertedAfter(text, lines.back(), lineBreak, sectionLine + keyLine);
   }
-
-  size_t lastNonBlank = sectionIndex;
-  for (size_t i = sectionIndex + 1; i < lines.size(); ++i) {
-    const ParsedLine parsed = Parse(text, lines[i]);
-    if (parsed.kind == ParsedLine::Kind::kSection) break;
-    if (parsed.kind == ParsedLine::Kind::kBlank) continue;
-    lastNonBlank = i;
-    if (!NameIs(text, parsed.name, key)) continue;
+  if (found.keyIndex < lines.size()) {
+    const ParsedLine& parsed = found.key;
     const std::u16string replacement = parsed.hasEqualsSign ? value : u"=" + value;
     return text.substr(0, parsed.value.begin) + replacement + text.substr(parsed.value.end);
   }
-  return InsertedAfter(text, lines[lastNonBlank], lineBreak, keyLine);
+  return InsertedAfter(text, lines[found.lastNonBlank], lineBreak, keyLine);
 }
 
 }  // namespace
@@ -277,6 +303,31 @@ std::string SetProfileString(const std::string& contents, const std::string& sec
                              const std::string& key, const std::string& value) {
   const DecodedText decoded = Decode(contents);
   return Encode(decoded, SetInText(decoded.units, Units(section), Units(key), Units(value)));
+}
+
+bool GetProfileString(const std::string& contents, const std::string& section,
+                      const std::string& key, std::string& value) {
+  const DecodedText decoded = Decode(contents);
+  const KeyLookup found = LookUp(decoded.units, Units(section), Units(key));
+  if (found.keyIndex == found.lines.size() || !found.key.hasEqualsSign) return false;
+  value.clear();
+  for (size_t i = found.key.value.begin; i < found.key.value.end; ++i) {
+    const char16_t unit = decoded.units[i];
+    // The reader hands the value over in the ANSI code page; what is not a
+    // byte there is no digit either.
+    value.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+  }
+  return true;
+}
+
+std::string RemoveProfileKey(const std::string& contents, const std::string& section,
+                             const std::string& key) {
+  const DecodedText decoded = Decode(contents);
+  const std::u16string& text = decoded.units;
+  const KeyLookup found = LookUp(text, Units(section), Units(key));
+  if (found.keyIndex == found.lines.size()) return contents;
+  const Line& line = found.lines[found.keyIndex];
+  return Encode(decoded, text.substr(0, line.begin) + text.substr(line.end));
 }
 
 }  // namespace mwp

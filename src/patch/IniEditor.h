@@ -40,4 +40,15 @@ namespace mwp {
 std::string SetProfileString(const std::string& contents, const std::string& section,
                              const std::string& key, const std::string& value);
 
+// What the profile reader reads for `key` of `section`, without the blanks
+// around it. False when it reads nothing there, so that it would fall back to
+// its caller's default: no such section or key, or a key line without '='.
+bool GetProfileString(const std::string& contents, const std::string& section,
+                      const std::string& key, std::string& value);
+
+// Returns `contents` without the line of `key` in `section` that the reader
+// would read; later keys of that name, which the reader never reads, stay.
+std::string RemoveProfileKey(const std::string& contents, const std::string& section,
+                             const std::string& key);
+
 }  // namespace mwp

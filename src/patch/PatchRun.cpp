@@ -4,7 +4,7 @@
 #include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
-#include "patch/Leftovers.h"
+#include "patch/GameFolderLock.h"
 #include "patch/RunChecks.h"
 #include "patch/StagedFiles.h"
 #include "patch/TargetResolution.h"
@@ -44,7 +44,6 @@ class Run {
     reporter_.ShowMessage(status.message());
     return false;
   }
-  bool LockFolder();
   bool CheckRequest();
   bool MakeBackups();
   bool StageResources();
@@ -63,7 +62,7 @@ class Run {
 };
 
 bool Run::Execute() {
-  if (!LockFolder()) return false;
+  if (!LockGameFolder(lock_, game_, reporter_)) return false;
   if (!CheckRequest()) return false;
   RemoveLeftoverTemporaries(game_);
   Status status = CheckGameFolderBeforeChanges(game_);
@@ -87,17 +86,6 @@ bool Run::Execute() {
                               "\nThe game folder is half converted; run the tool again."));
   }
   reporter_.Log("Done!\n");
-  return true;
-}
-
-bool Run::LockFolder() {
-  bool busy = false;
-  Status status = lock_.TryAcquire(game_, busy);
-  if (status.ok() && busy) {
-    reporter_.Log("Another run is working on this game folder; waiting for it to finish...\n");
-    status = lock_.Acquire(game_);
-  }
-  if (!status.ok()) return Fail(Status::Error("Error! " + status.message()));
   return true;
 }
 

@@ -58,31 +58,50 @@ bool IsRequired(const GameFile& file) {
          std::string(file.name) == kHudTextWindowBottom;
 }
 
-Status CheckGameFile(const std::string& gameFolder, const GameFile& file) {
-  const std::string game = GamePath(gameFolder, file);
-  const std::string backup = BackupPath(gameFolder, file);
+// What both a patch run and a restore replace: a game file and its backup.
+struct Pair {
+  std::string game;
+  std::string backup;
   PathKind gameKind = PathKind::kMissing;
   PathKind backupKind = PathKind::kMissing;
-  Status status = QueryPathKind(game, gameKind);
-  if (status.ok()) status = QueryPathKind(backup, backupKind);
-  if (!status.ok()) return Refusal(status);
+};
 
-  if (backupKind != PathKind::kMissing && backupKind != PathKind::kFile) {
-    return Refusal(Status::Error(backup + " is no file, so it can't hold the backup of " + game));
+// Looks both up; refuses a backup that is no file or is the game file itself.
+Status CheckPair(const std::string& gameFolder, const GameFile& file, Pair& pair) {
+  pair.game = GamePath(gameFolder, file);
+  pair.backup = BackupPath(gameFolder, file);
+  Status status = QueryPathKind(pair.game, pair.gameKind);
+  if (status.ok()) status = QueryPathKind(pair.backup, pair.backupKind);
+  if (!status.ok()) return Refusal(status);
+  if (pair.backupKind != PathKind::kMissing && pair.backupKind != PathKind::kFile) {
+    return Refusal(
+        Status::Error(pair.backup + " is no file, so it can't hold the backup of " + pair.game));
   }
   bool same = false;
-  status = IsSameFile(game, backup, same);
+  status = IsSameFile(pair.game, pair.backup, same);
   if (!status.ok()) return Refusal(status);
   if (same) {
-    return Refusal(Status::Error(backup + " is the very file " + game +
+    return Refusal(Status::Error(pair.backup + " is the very file " + pair.game +
                                  " (a link), not a copy of it: patching one would change the "
                                  "other. Put a copy of the game's own file there"));
   }
-
   const bool isConfig = std::string(file.name) == kConfigName;
-  if (isConfig && gameKind != PathKind::kMissing && gameKind != PathKind::kFile) {
-    return Refusal(Status::Error(game + " is no file, so the screen size can't be stored in it"));
+  if (isConfig && pair.gameKind != PathKind::kMissing && pair.gameKind != PathKind::kFile) {
+    return Refusal(
+        Status::Error(pair.game + " is no file, so the screen size can't be stored in it"));
   }
+  return Status::Ok();
+}
+
+Status CheckGameFile(const std::string& gameFolder, const GameFile& file) {
+  Pair pair;
+  Status status = CheckPair(gameFolder, file, pair);
+  if (!status.ok()) return status;
+  const std::string& game = pair.game;
+  const std::string& backup = pair.backup;
+  const PathKind gameKind = pair.gameKind;
+  const PathKind backupKind = pair.backupKind;
+  const bool isConfig = std::string(file.name) == kConfigName;
   if (backupKind == PathKind::kMissing && gameKind == PathKind::kMissing) {
     if (!IsRequired(file)) return Status::Ok();
     return Status::Error("Error! " + game + " not found, and " + backup +
@@ -113,6 +132,22 @@ Status CheckPristineCopy(const std::string& path, GameFileKind kind) {
       StdioFile file;
       return OpenForReading(path, file);
     }
+  }
+  return Status::Ok();
+}
+
+Status CheckBackupsBeforeRestore(const std::string& gameFolder) {
+  for (const GameFile& file : kBackupSet) {
+    Pair pair;
+    Status status = CheckPair(gameFolder, file, pair);
+    if (!status.ok()) return status;
+    if (pair.backupKind == PathKind::kMissing) continue;
+    status = CheckPristineCopy(pair.backup, file.kind);
+    if (status.ok() && pair.gameKind != PathKind::kMissing &&
+        std::string(file.name) != kConfigName) {
+      status = CheckWritable(pair.game);
+    }
+    if (!status.ok()) return Refusal(status);
   }
   return Status::Ok();
 }

@@ -23,4 +23,9 @@ Status CheckPristineCopy(const std::string& path, GameFileKind kind);
 // The error is the message to show.
 Status CheckGameFolderBeforeChanges(const std::string& gameFolder);
 
+// The same for putting the backups back: each backup present is a whole file
+// of its kind and not the game file itself, and each game file it will
+// replace can be written.
+Status CheckBackupsBeforeRestore(const std::string& gameFolder);
+
 }  // namespace mwp

@@ -148,3 +148,46 @@ TEST(SetProfileStringTest, SettingTheSameSizeAgainChangesNothing) {
 
 }  // namespace
 }  // namespace mwp
+
+namespace mwp {
+namespace {
+
+// Reading and removing find the same key as the profile reader, the first
+// of its name in the first section of its name.
+TEST(IniEditorTest, ReadsAndRemovesTheKeyTheReaderWouldRead) {
+  struct Case {
+    const char* contents;
+    bool found;
+    const char* value;
+    const char* withoutIt;
+  };
+  const Case cases[] = {
+      {"[Options]\r\nScreen Width = 1024 \r\nA=1\r\n", true, "1024", "[Options]\r\nA=1\r\n"},
+      {"[options]\nscreen width=7\nScreen Width=8\n[Options]\nScreen Width=9\n", true, "7",
+       "[options]\nScreen Width=8\n[Options]\nScreen Width=9\n"},
+      {"\xEF\xBB\xBF[Options]\rScreen Width=640\rB=2", true, "640", "\xEF\xBB\xBF[Options]\rB=2"},
+      {"[Options]\r\nScreen Width\r\n", false, "", "[Options]\r\n"},
+      {"[Other]\r\nScreen Width=1\r\n", false, "", "[Other]\r\nScreen Width=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    std::string value;
+    EXPECT_EQ(GetProfileString(c.contents, "Options", "Screen Width", value), c.found);
+    EXPECT_EQ(value, c.value);
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(RemoveProfileKey(c.contents, "Options", "Screen Width"), c.withoutIt);
+  }
+  const std::string utf16(
+      "\xFF\xFE[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0W\0=\0"
+      "5\0\n\0",
+      28);
+  std::string value;
+  EXPECT_TRUE(GetProfileString(utf16, "Options", "W", value));
+  EXPECT_EQ(value, "5");
+  EXPECT_EQ(RemoveProfileKey(utf16, "Options", "W"),
+            std::string("\xFF\xFE[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0", 22));
+}
+
+}  // namespace
+}  // namespace mwp

@@ -2,7 +2,14 @@
 
 #include <string>
 
+#include "platform/Files.h"
+#include "platform/RunReporter.h"
+
 namespace mwp {
+
+// Takes the game folder's lock for a run; when another run holds it, says so
+// on the log and waits. A failure is shown and gives false.
+bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter);
 
 // Removes the temporary files that an interrupted run (a kill, a power cut)
 // left beside the game files and in the backup folder. Only names of the

@@ -1,4 +1,4 @@
-#include "patch/Leftovers.h"
+#include "patch/GameFolderLock.h"
 
 #include <set>
 #include <vector>
@@ -27,6 +27,18 @@ bool IsOlderTemporaryName(const std::string& name) {
 }
 
 }  // namespace
+
+bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter) {
+  bool busy = false;
+  Status status = lock.TryAcquire(gameFolder, busy);
+  if (status.ok() && busy) {
+    reporter.Log("Another run is working on this game folder; waiting for it to finish...\n");
+    status = lock.Acquire(gameFolder);
+  }
+  if (status.ok()) return true;
+  reporter.ShowMessage("Error! " + status.message());
+  return false;
+}
 
 void RemoveLeftoverTemporaries(const std::string& gameFolder) {
   std::set<std::string> folders = {gameFolder, gameFolder + kBackupFolderName};
