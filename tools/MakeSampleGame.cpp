@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/ByteStream.h"
 #include "formats/Frame16.h"
 #include "formats/RunCoding.h"
 #include "platform/Files.h"
@@ -109,8 +110,9 @@ Status WriteRecord(const std::string& path, const std::vector<uint8_t>& prefix, 
   AtomicFileWriter writer(path);
   Status status = writer.Open();
   if (status.ok()) status = writer.Write(prefix.data(), prefix.size());
-  if (status.ok()) status = record.WriteHeader(writer.stream());
-  if (status.ok()) status = record.WriteLayers(writer.stream());
+  FileByteSink sink(writer.stream());
+  if (status.ok()) status = record.WriteHeader(sink);
+  if (status.ok()) status = record.WriteLayers(sink);
   if (!status.ok()) return status;
   return writer.Commit();
 }

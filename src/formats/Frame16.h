@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "formats/CObject.h"
@@ -35,9 +35,9 @@ class Frame16 : public CObject {
 
   Frame16();
 
-  Status ReadHeader(FILE* stream) override;
-  Status ReadBody(FILE* stream) override;
-  Status WriteHeader(FILE* stream) override;
+  Status ReadHeader(ByteSource& source) override;
+  Status ReadBody(ByteSource& source) override;
+  Status WriteHeader(ByteSink& sink) override;
   void PrintHeader() override;
   void PrintBody() override;
   // Reports every drawn pixel of a layer, row by row, left to right. A row ends
@@ -47,7 +47,7 @@ class Frame16 : public CObject {
                             uint32_t userValue);
 
   // Writes every present layer: data block, then row-offset table.
-  Status WriteLayers(FILE* stream);
+  Status WriteLayers(ByteSink& sink);
 
   bool IsRaw() const { return Type == kTypeRaw; }
 
@@ -62,10 +62,10 @@ class Frame16 : public CObject {
   Frame16Layer layers[kLayerCount];
 
  private:
-  Status ReadLayerData(FILE* stream, Frame16Layer& layer);
-  Status ReadRowOffsets(FILE* stream, Frame16Layer& layer);
-  Status WriteLayerData(FILE* stream, const Frame16Layer& layer);
-  Status WriteRowOffsets(FILE* stream, const Frame16Layer& layer);
+  Status ReadLayerData(ByteSource& source, Frame16Layer& layer);
+  Status ReadRowOffsets(ByteSource& source, Frame16Layer& layer);
+  Status WriteLayerData(ByteSink& sink, const Frame16Layer& layer);
+  Status WriteRowOffsets(ByteSink& sink, const Frame16Layer& layer);
 };
 
 // Reads one record from `size` bytes held in memory, as Read does from a

@@ -147,12 +147,12 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
 }
 
 // `name` names the background in messages and log lines.
-WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t targetWidth,
+WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                   int32_t targetHeight, WidenedImage& widened,
                                   RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
   std::vector<uint8_t> header(kSequenceHeaderBytes);
-  if (std::fread(header.data(), 1, header.size(), source) != header.size()) {
+  if (!source.Read(header.data(), header.size())) {
     return FailWidening(name, Status::Error("damaged image: file ends inside the sequence header"),
                         reporter);
   }
@@ -203,7 +203,7 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t
 WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
                              int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
+  return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, widened, reporter);
   });
 }
@@ -211,9 +211,11 @@ WidenOutcome WidenBackground(const std::string& source, const std::string& desti
 WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                   int32_t targetHeight, std::vector<uint8_t>& out,
                                   RunReporter& reporter) {
-  return WidenBytes(kBytesName, source, out, reporter, [&](FILE* contents, WidenedImage& widened) {
-    return WidenBackgroundNamed(kBytesName, contents, targetWidth, targetHeight, widened, reporter);
-  });
+  return WidenBytes(kBytesName, source, out, reporter,
+                    [&](ByteSource& contents, WidenedImage& widened) {
+                      return WidenBackgroundNamed(kBytesName, contents, targetWidth, targetHeight,
+                                                  widened, reporter);
+                    });
 }
 
 }  // namespace mwp

@@ -227,7 +227,7 @@ class HudLayerWidener {
 };
 
 // `name` names the image in messages and log lines.
-WidenOutcome WidenHudImageNamed(const std::string& name, FILE* source, int32_t targetWidth,
+WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                 WidenedImage& widened, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
   const int32_t newW = targetWidth - kHudScreenMargin;
@@ -274,16 +274,17 @@ WidenOutcome WidenHudImageNamed(const std::string& name, FILE* source, int32_t t
 WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
                            int32_t targetWidth, RunReporter& reporter) {
   if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
+  return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenHudImageNamed(source, contents, targetWidth, widened, reporter);
   });
 }
 
 WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                 std::vector<uint8_t>& out, RunReporter& reporter) {
-  return WidenBytes(kBytesName, source, out, reporter, [&](FILE* contents, WidenedImage& widened) {
-    return WidenHudImageNamed(kBytesName, contents, targetWidth, widened, reporter);
-  });
+  return WidenBytes(
+      kBytesName, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
+        return WidenHudImageNamed(kBytesName, contents, targetWidth, widened, reporter);
+      });
 }
 
 }  // namespace mwp

@@ -14,9 +14,6 @@ namespace {
 
 using testing_images::Bytes;
 
-// A stream over a copy of `bytes`; closed by the caller.
-FILE* StreamOver(Bytes& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }
-
 std::string PrintOf(CObject& record) {
   testing::internal::CaptureStdout();
   record.Print();
@@ -43,13 +40,9 @@ TEST(CObjectTest, FreshRecordPrintsDefaultsAndAnEmptyLine) {
 TEST(CObjectTest, HeaderIsTwelveLittleEndianBytes) {
   CObject record;
   record.NumDP = -2;
-  FILE* stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
-  ASSERT_TRUE(record.WriteHeader(stream).ok());
-  Bytes written(16);
-  std::rewind(stream);
-  written.resize(std::fread(written.data(), 1, written.size(), stream));
-  std::fclose(stream);
+  Bytes written;
+  VectorByteSink sink(written);
+  ASSERT_TRUE(record.WriteHeader(sink).ok());
   EXPECT_EQ(written, (Bytes{0x00, 0x00, 0xD8, 0x41, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
@@ -64,14 +57,13 @@ TEST(CObjectTest, WriteHeaderThenReadHeaderRestoresFields) {
     written.CID[0] = c.cid0;
     written.CID[1] = c.cid1;
     written.NumDP = c.numDP;
-    FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    ASSERT_TRUE(written.WriteHeader(stream).ok());
-    std::rewind(stream);
+    Bytes bytes;
+    VectorByteSink sink(bytes);
+    ASSERT_TRUE(written.WriteHeader(sink).ok());
+    MemoryByteSource source(bytes);
     CObject read;
-    Status status = read.ReadHeader(stream);
-    long position = std::ftell(stream);
-    std::fclose(stream);
+    Status status = read.ReadHeader(source);
+    int64_t position = source.Position();
     ASSERT_TRUE(status.ok()) << status.message();
     EXPECT_EQ(read.CID[0], c.cid0);
     EXPECT_EQ(read.CID[1], c.cid1);
@@ -82,23 +74,20 @@ TEST(CObjectTest, WriteHeaderThenReadHeaderRestoresFields) {
 
 TEST(CObjectTest, NumDPOfOneReadsOnlyTheTwelveHeaderBytes) {
   Bytes bytes = {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0xAA, 0xBB};
-  FILE* stream = StreamOver(bytes);
-  ASSERT_NE(stream, nullptr);
+  MemoryByteSource source(bytes);
   CObject record;
-  ASSERT_TRUE(record.Read(stream).ok());
-  std::fclose(stream);
+  ASSERT_TRUE(record.Read(source).ok());
   EXPECT_EQ(record.NumDP, 1);
   EXPECT_EQ(record.Off2, 12);
 }
 
 TEST(CObjectTest, ReadRecordsTheStreamPositionsAroundTheRecord) {
   Bytes bytes = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0xD8, 0x41, 0, 0, 0, 0, 3, 0, 0, 0, 0xEE};
-  FILE* stream = StreamOver(bytes);
-  ASSERT_NE(stream, nullptr);
-  std::fseek(stream, 5, SEEK_SET);
+  MemoryByteSource source(bytes);
+  uint8_t skipped[5];
+  ASSERT_TRUE(source.Read(skipped, sizeof skipped));
   CObject record;
-  ASSERT_TRUE(record.Read(stream).ok());
-  std::fclose(stream);
+  ASSERT_TRUE(record.Read(source).ok());
   EXPECT_EQ(record.Off1, 5);
   EXPECT_EQ(record.Off2, 17);
   EXPECT_EQ(record.NumDP, 3);
@@ -110,11 +99,9 @@ TEST(CObjectTest, ReadRecordsTheStreamPositionsAroundTheRecord) {
 
 TEST(CObjectTest, ShortHeaderIsReported) {
   Bytes bytes = {0, 0, 0xD8, 0x41, 0, 0, 0};
-  FILE* stream = StreamOver(bytes);
-  ASSERT_NE(stream, nullptr);
+  MemoryByteSource source(bytes);
   CObject record;
-  Status status = record.Read(stream);
-  std::fclose(stream);
+  Status status = record.Read(source);
   EXPECT_EQ(status.message(), "damaged record: file ends inside the header");
   EXPECT_EQ(record.CID[0], 0x41D80000u);
 }

@@ -119,13 +119,11 @@ TEST(Frame16Test, ReadRecordsTheStreamPositionsAroundTheRecord) {
   Bytes file = ExampleFile();
   bytes.insert(bytes.end(), file.begin(), file.end());
   PutBytes(bytes, {0xEE, 0xEE, 0xEE});
-  std::vector<uint8_t> buffer(bytes);
-  FILE* stream = fmemopen(buffer.data(), buffer.size(), "rb");
-  ASSERT_NE(stream, nullptr);
-  std::fseek(stream, 5, SEEK_SET);
+  MemoryByteSource source(bytes);
+  uint8_t skipped[5];
+  ASSERT_TRUE(source.Read(skipped, sizeof skipped));
   Frame16 image;
-  Status status = image.Read(stream);
-  std::fclose(stream);
+  Status status = image.Read(source);
   ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(image.Off1, 5);
   EXPECT_EQ(image.Off2, 5 + static_cast<int32_t>(file.size()));
@@ -385,10 +383,9 @@ TEST(Frame16Test, InconsistentLayersInMemoryAreNotWritten) {
     image.layers[0].size = c.size;
     image.layers[0].data.assign(c.dataBytes, 0);
     image.layers[0].rowOffsets.assign(c.rowOffsets, 4);
-    FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    Status status = image.WriteLayers(stream);
-    std::fclose(stream);
+    Bytes written;
+    VectorByteSink sink(written);
+    Status status = image.WriteLayers(sink);
     EXPECT_EQ(status.message(), c.message) << c.name;
   }
 }

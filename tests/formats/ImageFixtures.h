@@ -79,18 +79,11 @@ inline Bytes ExampleFile() {
 
 // Everything that WriteHeader and WriteLayers put into a file.
 inline Bytes WrittenBytes(Frame16& image) {
-  FILE* stream = std::tmpfile();
-  EXPECT_NE(stream, nullptr);
-  if (stream == nullptr) return {};
-  Status status = image.WriteHeader(stream);
-  if (status.ok()) status = image.WriteLayers(stream);
-  EXPECT_TRUE(status.ok()) << status.message();
   Bytes out;
-  long length = std::ftell(stream);
-  std::rewind(stream);
-  out.resize(static_cast<size_t>(length));
-  EXPECT_EQ(std::fread(out.data(), 1, out.size(), stream), out.size());
-  std::fclose(stream);
+  VectorByteSink sink(out);
+  Status status = image.WriteHeader(sink);
+  if (status.ok()) status = image.WriteLayers(sink);
+  EXPECT_TRUE(status.ok()) << status.message();
   return out;
 }
 
