@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "exepatch/ExePatcher.h"
-#include "exepatch/LittleEndian.h"
+#include "formats/ByteOrder.h"
 
 namespace mwp {
 
@@ -227,7 +227,7 @@ Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height)
     std::copy_n(layout.fixed.begin(), layout.length, scratch.begin());
     for (size_t f = 0; f < layout.fieldCount; ++f) {
       const ResolutionField& field = layout.fields[f];
-      StoreLittleEndian32(FieldValue(field, width, height), scratch.data() + field.offset);
+      StoreLE32(scratch.data() + field.offset, FieldValue(field, width, height));
     }
     Status status = exe.WriteAt(ExeCodePatchList[i].position, scratch.data(), layout.length);
     if (!status.ok()) return status;

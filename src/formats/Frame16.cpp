@@ -31,6 +31,7 @@
 
 #include "formats/ByteOrder.h"
 #include "formats/RunCoding.h"
+#include "platform/Files.h"
 
 namespace mwp {
 
@@ -39,6 +40,7 @@ namespace {
 constexpr size_t kSignatureOffset = 0;
 constexpr size_t kXOffset = 2;
 constexpr size_t kYOffset = 4;
+constexpr size_t kYBytes = 2;
 constexpr size_t kWOffset = 6;
 constexpr size_t kHOffset = 8;
 constexpr size_t kImmediateOffset = 10;
@@ -324,6 +326,26 @@ void Frame16::ForEachPixel(uint32_t layerIndex, int32_t x0, int32_t y0, PixelCal
 Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image) {
   MemoryByteSource source(bytes, size);
   return image.Read(source);
+}
+
+Status SetFrame16YInFile(const std::string& path, int16_t y) {
+  uint8_t bytes[kYBytes];
+  StoreLE16(bytes, static_cast<uint16_t>(y));
+  RandomAccessFile file;
+  Status status = file.Open(path);
+  if (!status.ok()) return status;
+  uint64_t size = 0;
+  status = file.Size(size);
+  if (!status.ok()) return status;
+  // Writing past the end would grow the file; a file this short is no image.
+  if (size < kYOffset + kYBytes) {
+    return Status::Error("Can't set the window position in " + path +
+                         ": the file is too short to be an image");
+  }
+  status = file.WriteAt(kYOffset, bytes, sizeof bytes);
+  if (status.ok()) status = file.Sync();
+  if (!status.ok()) return status;
+  return file.Close();
 }
 
 }  // namespace mwp

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/CObject.h"
@@ -31,6 +32,9 @@ class Frame16 : public CObject {
  public:
   static constexpr int kLayerCount = 5;
   static constexpr int16_t kTypeRaw = 64;
+  // The type of the game's own run-coded images: its HUD pieces and backgrounds.
+  // Any type but kTypeRaw is run-coded.
+  static constexpr int16_t kTypeGameRunCoded = 68;
   static constexpr size_t kHeaderBytes = 36;
 
   Frame16();
@@ -74,5 +78,10 @@ Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image);
 inline Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& image) {
   return ReadFrame16FromBytes(bytes.data(), bytes.size(), image);
 }
+
+// Stores `y` in the Y field of the record that starts the file at `path`,
+// changing the file in place and forcing it to disk; every other byte stays.
+// The file must exist; one too short to hold the field is left as it is.
+Status SetFrame16YInFile(const std::string& path, int16_t y);
 
 }  // namespace mwp

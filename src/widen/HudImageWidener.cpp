@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "formats/Frame16.h"
+#include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
 #include "widen/WidenSupport.h"
 
@@ -229,14 +230,15 @@ class HudLayerWidener {
 // `name` names the image in messages and log lines.
 WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                 WidenedImage& widened, RunReporter& reporter) {
-  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
+  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   const int32_t newW = targetWidth - kHudScreenMargin;
 
   Frame16& image = widened.image;
   Status status = image.ReadHeader(source);
   if (status.ok()) status = image.ReadBody(source);
   if (!status.ok()) return FailWidening(name, status, reporter);
-  if (image.Type != kWidenedImageType) {
+  // The game's own type is the only one whose rows these routines rebuild.
+  if (image.Type != Frame16::kTypeGameRunCoded) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
     return WidenOutcome::kUnsupportedType;
   }
@@ -273,7 +275,7 @@ WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int
 
 WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
                            int32_t targetWidth, RunReporter& reporter) {
-  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
+  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenHudImageNamed(source, contents, targetWidth, widened, reporter);
   });

@@ -16,10 +16,6 @@
 
 namespace mwp {
 
-// At this screen width and below the game's own images fit; nothing is widened.
-constexpr int32_t kWidestUnwidenedScreen = 800;
-// The only kind of run-coded image that the widening routines rebuild.
-constexpr int16_t kWidenedImageType = 68;
 // The header holds a width and a height in 16 bits each.
 constexpr int32_t kLargestImageSide = 0xFFFF;
 

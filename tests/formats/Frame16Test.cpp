@@ -7,6 +7,8 @@
 
 #include "ImageFixtures.h"
 #include "formats/Frame16.h"
+#include "platform/Files.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
@@ -355,6 +357,25 @@ TEST(Frame16Test, LoadPrefixesErrorsWithThePath) {
   EXPECT_EQ(image.Load(path.c_str()).message(),
             path + ": damaged image: file ends inside the header");
   std::remove(path.c_str());
+}
+
+TEST(Frame16Test, SettingYInAFileChangesOnlyItsTwoBytes) {
+  testing_support::ScratchFolder folder;
+  const std::string path = folder.Path("image.frm16");
+  const Bytes original = ExampleFile();
+  ASSERT_TRUE(WriteFileAtomically(path, original).ok());
+
+  Status status = SetFrame16YInFile(path, -300);
+  ASSERT_TRUE(status.ok()) << status.message();
+  Bytes expected = original;
+  expected[4] = 0xD4;
+  expected[5] = 0xFE;
+  Bytes changed;
+  ASSERT_TRUE(ReadWholeFile(path, changed).ok());
+  EXPECT_EQ(changed, expected);
+  Frame16 image;
+  ASSERT_TRUE(image.Load(path.c_str()).ok());
+  EXPECT_EQ(image.Y, -300);
 }
 
 TEST(Frame16Test, InconsistentLayersInMemoryAreNotWritten) {
