@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,6 +40,17 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The 64-bit FNV-1a digest of `bytes`: a stated constant in a test pins a
+// whole file's content, so that a change anywhere in it shows.
+inline uint64_t Fnv1a64(const std::vector<uint8_t>& bytes) {
+  uint64_t digest = 0xCBF29CE484222325u;
+  for (uint8_t byte : bytes) {
+    digest ^= byte;
+    digest *= 0x100000001B3u;
+  }
+  return digest;
+}
 
 // Keeps what a run shows the user, for the test to look at.
 class RecordingReporter : public RunReporter {
