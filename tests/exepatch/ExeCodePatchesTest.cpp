@@ -82,7 +82,7 @@ TEST(ExeCodePatches, WritesEachPatchWithItsResolutionFields) {
   ScratchFolder folder;
   for (const CodePatchCase& testCase : kCodePatchCases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.File("Morvessan.exe");
+    const std::string path = folder.Path("Morvessan.exe");
     WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 11));
 
     RandomAccessFile exe;
@@ -120,9 +120,9 @@ TEST(ExeCodePatches, JumpCheckRefusesAJumpThatGoesAstray) {
   }
 }
 
-TEST(ExeCodePatches, StopsAtTheFirstFailedWriteAndNamesTheFile) {
+TEST(ExeCodePatches, AWriteToAClosedFileFailsNamingTheFile) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 11));
   RandomAccessFile exe;
   ASSERT_TRUE(exe.Open(path).ok());

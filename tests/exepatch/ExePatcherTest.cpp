@@ -32,7 +32,7 @@ std::vector<bool> WrittenBytes(size_t fileSize) {
 
 TEST(PatchExecutable, ChangesNoByteOutsideTheRowsAndPatches) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   const std::vector<uint8_t> original = RandomBytes(kStandInSize, 3);
   WriteBytes(path, original);
 
@@ -69,7 +69,7 @@ TEST(PatchExecutable, PatchedStandInHasTheStatedDigest) {
       {2560, 1440, true, 0x3A007F5E23A91ABDu}, {2560, 1440, false, 0x0401A13C04DEAF80u},
   };
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   const std::vector<uint8_t> original = RandomBytes(kStandInSize, 17);
   for (const DigestCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
@@ -84,7 +84,7 @@ TEST(PatchExecutable, PatchedStandInHasTheStatedDigest) {
 
 TEST(PatchExecutable, PatchingTwiceGivesTheSameFileAsOnce) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kStandInSize, 5));
 
   ASSERT_TRUE(PatchExecutable(path, 1280, 720, false).ok());
@@ -95,7 +95,7 @@ TEST(PatchExecutable, PatchingTwiceGivesTheSameFileAsOnce) {
 
 TEST(PatchExecutable, AcceptsAFileOfExactlyTheExpectedSizeWithoutGrowingIt) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 9));
 
   Status status = PatchExecutable(path, 800, 600, true);
@@ -135,7 +135,7 @@ TEST(PatchExecutable, RefusesWhatIsNotTheExecutableAndLeavesItAsItWas) {
   ScratchFolder folder;
   for (const RefusalCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.File(testCase.fileName);
+    const std::string path = folder.Path(testCase.fileName);
     const std::string reason = testCase.prepare(path);
     const bool isFile = FileExists(path);
     const std::vector<uint8_t> before = isFile ? ReadBytes(path) : std::vector<uint8_t>{};

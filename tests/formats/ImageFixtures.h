@@ -12,23 +12,15 @@
 #include <vector>
 
 #include "formats/Frame16.h"
+#include "support/TestBytes.h"
 
 namespace mwp::testing_images {
 
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
 
-inline void Put16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-inline void Put32(Bytes& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-inline void PutBytes(Bytes& out, std::initializer_list<uint8_t> bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
+using testing_support::Put16;
+using testing_support::Put32;
+using testing_support::PutBytes;
 
 // The fields of a record header as they go into a file.
 struct HeaderFields {
