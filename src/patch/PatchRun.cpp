@@ -16,9 +16,6 @@
 namespace mwp {
 namespace {
 
-// Widths up to this one need no widened images.
-constexpr int32_t kNativeWidth = 800;
-
 // One run works in three stages, so that it changes all or nothing:
 // 1. checks, under the folder's lock, of everything that can be known before
 //    a change (a refusal leaves the folder as it was);
@@ -50,7 +47,6 @@ class Run {
   bool StageHudImages();
   bool StageBackgrounds();
   bool StageConfigAndExecutable();
-  bool WidensImages() const { return target_.width > kNativeWidth; }
 
   const PatchRequest& request_;
   RunReporter& reporter_;

@@ -5,14 +5,12 @@
 
 #include "exepatch/ExePatcher.h"
 #include "formats/Frame16.h"
+#include "formats/Seq16.h"
 #include "patch/Backups.h"
 #include "platform/Files.h"
 
 namespace mwp {
 namespace {
-
-// The sequence header in front of a background's image record.
-constexpr size_t kBackgroundHeaderBytes = 95;
 
 Status CheckExecutableLength(const std::string& path) {
   StdioFile file;
@@ -29,15 +27,16 @@ Status CheckExecutableLength(const std::string& path) {
   return Status::Ok();
 }
 
-Status CheckImage(const std::string& path, size_t headerBytes) {
+// An image record, or a background's sequence header and record, that reads
+// without damage.
+Status CheckImage(const std::string& path, bool background) {
   std::vector<uint8_t> bytes;
   Status status = ReadWholeFile(path, bytes);
   if (!status.ok()) return status;
-  if (bytes.size() < headerBytes) {
-    return Status::Error(path + ": damaged image: the file is shorter than its sequence header");
-  }
   Frame16 image;
-  status = ReadFrame16FromBytes(bytes.data() + headerBytes, bytes.size() - headerBytes, image);
+  Seq16Header header;
+  status = background ? ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image)
+                      : ReadFrame16FromBytes(bytes, image);
   if (!status.ok()) return Status::Error(path + ": " + status.message());
   return Status::Ok();
 }
@@ -125,9 +124,9 @@ Status CheckPristineCopy(const std::string& path, GameFileKind kind) {
     case GameFileKind::kExecutable:
       return CheckExecutableLength(path);
     case GameFileKind::kImage:
-      return CheckImage(path, 0);
+      return CheckImage(path, false);
     case GameFileKind::kBackground:
-      return CheckImage(path, kBackgroundHeaderBytes);
+      return CheckImage(path, true);
     case GameFileKind::kText: {
       StdioFile file;
       return OpenForReading(path, file);
