@@ -107,18 +107,44 @@ fi
 
 # --- the tool --------------------------------------------------------------
 build="$root/build-windows"
+start=$(date +%s)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DwxWidgets_CONFIG_EXECUTABLE="$wx_config" \
-  -DMWP_BUILD_TESTS="$with_tests" >/dev/null
+  -DMWP_BUILD_TESTS="$with_tests" >"$cache/configure-windows.log" 2>&1 ||
+  { cat "$cache/configure-windows.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs"
+echo "Windows build took $(( $(date +%s) - start )) s"
+
+programs=(morvessan-widescreen-patch.exe morvessan-widescreen-cli.exe)
+# Whatever a program imports must come with every Windows: the compiler's
+# own runtime DLLs or wx's would stop it on a player's machine.
+system_dlls=(advapi32.dll comctl32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll
+             ole32.dll oleacc.dll oleaut32.dll rpcrt4.dll shell32.dll shlwapi.dll user32.dll
+             uxtheme.dll version.dll winmm.dll winspool.drv ws2_32.dll)
+for program in "${programs[@]}"; do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$build/src/app/$program" |
+               sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+    if ! printf '%s\n' "${system_dlls[@]}" | grep -qxF "$dll"; then
+      echo "$program imports $dll, which Windows does not provide" >&2
+      exit 1
+    fi
+  done
+done
 
 dist="$build/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
-cp "$build/src/app/morvessan-widescreen-patch.exe" "$build/src/app/morvessan-widescreen-cli.exe" "$dist/"
-version=$(sed -n 's/^MWP_VERSION=//p' "$build/version.txt")
+for program in "${programs[@]}"; do
+  x86_64-w64-mingw32-strip -o "$dist/$program" "$build/src/app/$program"
+done
+# The version comes from the CMake project; a tree that does not write it
+# yet makes a "dev" package.
+version=dev
+if [ -f "$build/version.txt" ]; then
+  version=$(sed -n 's/^MWP_VERSION=//p' "$build/version.txt")
+fi
 (cd "$dist" && cp "$root/README.md" README.md &&
- zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" \
-   morvessan-widescreen-patch.exe morvessan-widescreen-cli.exe README.md && rm README.md)
+ zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" "${programs[@]}" README.md &&
+ rm README.md)
 echo "Windows programs in $dist"

@@ -11,6 +11,7 @@
 #include "patch/RestoreRun.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/ProgramArguments.h"
 
 namespace mwp {
 namespace {
@@ -238,4 +239,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace mwp
 
-int main(int argc, char** argv) { return mwp::Main(argc, argv); }
+int main(int argc, char** argv) {
+  mwp::ProgramArguments arguments(argc, argv);
+  return mwp::Main(arguments.count(), arguments.values());
+}

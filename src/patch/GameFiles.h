@@ -3,21 +3,28 @@
 // Where the game keeps the files that a patch run touches, relative to the
 // game folder, and the names of their backups in the backup folder.
 
+#include "platform/PathSeparator.h"
+
 namespace mwp {
 
 constexpr const char kArchiveName[] = "data.dat";
 constexpr const char kExecutableName[] = "Morvessan.exe";
 constexpr const char kConfigName[] = "Morvessan.CFG";
-constexpr const char kBackupFolderName[] = "Backup/";
+constexpr const char kBackupFolderName[] = "Backup" MWP_SEP;
 
+constexpr const char kHudPiecesFolder[] =
+    "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP "Interface" MWP_SEP "HUD Pieces" MWP_SEP;
 constexpr const char kHudTextWindowFolder[] =
-    "data/Cache/Resources/Interface/HUD Pieces/Text Window/";
+    "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP "Interface" MWP_SEP "HUD Pieces" MWP_SEP
+    "Text Window" MWP_SEP;
 constexpr const char kHudTextWindowTop[] = "HUD Text Window Top.frm16";
 constexpr const char kHudTextWindowBottom[] = "HUD Text Window Bottom.frm16";
-constexpr const char kHudLayoutFolder[] = "data/Resources/Interface/HUD Pieces/";
+constexpr const char kHudLayoutFolder[] =
+    "data" MWP_SEP "Resources" MWP_SEP "Interface" MWP_SEP "HUD Pieces" MWP_SEP;
 constexpr const char kHudLayoutText[] = "Hud Background.txt";
 constexpr const char kHudLayoutTextWithoutLion[] = "Hud Background Without Lion.txt";
-constexpr const char kBackgroundFolder[] = "data/Cache/Resources/Main Menu/Painted Backgrounds/";
+constexpr const char kBackgroundFolder[] = "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP
+                                           "Main Menu" MWP_SEP "Painted Backgrounds" MWP_SEP;
 constexpr int kBackgroundCount = 7;
 constexpr const char* kBackgroundNames[kBackgroundCount] = {
     "Background 01.seq16", "Background 02.seq16", "Background 03.seq16", "Background 04.seq16",
@@ -45,9 +52,8 @@ constexpr GameFile kBackupSet[] = {
     {"", kExecutableName, GameFileKind::kExecutable},
     {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kImage},
     {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kImage},
-    {"data/Cache/Resources/Interface/HUD Pieces/", "Hud Background.frm16", GameFileKind::kImage},
-    {"data/Cache/Resources/Interface/HUD Pieces/", "Hud Background Without Lion.frm16",
-     GameFileKind::kImage},
+    {kHudPiecesFolder, "Hud Background.frm16", GameFileKind::kImage},
+    {kHudPiecesFolder, "Hud Background Without Lion.frm16", GameFileKind::kImage},
     {kHudLayoutFolder, kHudLayoutText, GameFileKind::kText},
     {kHudLayoutFolder, kHudLayoutTextWithoutLion, GameFileKind::kText},
     {kBackgroundFolder, kBackgroundNames[0], GameFileKind::kBackground},

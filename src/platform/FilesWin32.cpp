@@ -1,0 +1,707 @@
+// Windows implementation of the file operations of Files.h. Paths are UTF-8
+// inside the tool and UTF-16 at the Windows API; the reasons in messages are
+// the system's own texts.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/Files.h"
+#include "platform/Win32Text.h"
+
+namespace mwp {
+
+std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
+
+Status ErrnoStatus(const std::string& what, const std::string& path) {
+  int saved = errno;
+  return Status::Error(what + " " + path + ": " + SystemReason(saved));
+}
+
+namespace {
+
+Status WindowsStatus(const std::string& what, const std::string& path, DWORD errorCode) {
+  return Status::Error(what + " " + path + ": " + WindowsReason(errorCode));
+}
+
+// "<what> <path>: <reason>" from the calling thread's last Windows error.
+Status LastErrorStatus(const std::string& what, const std::string& path) {
+  return WindowsStatus(what, path, GetLastError());
+}
+
+// A folder where a file is expected gets the same reason as on other systems.
+Status IsAFolderStatus(const std::string& what, const std::string& path) {
+  return Status::Error(what + " " + path + ": " + SystemReason(EISDIR));
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsMissingError(DWORD errorCode) {
+  return errorCode == ERROR_FILE_NOT_FOUND || errorCode == ERROR_PATH_NOT_FOUND;
+}
+
+// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  // Hands the handle over to the caller.
+  HANDLE release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Other programs may read, write, rename and delete a file while the tool has
+// it open, as they may on other systems.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE OpenExisting(const std::string& path, DWORD access, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  return CreateFileW(Utf8ToWide(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags,
+                     nullptr);
+}
+
+// The attributes of what `path` names, after links: a link's own attributes
+// say only that it is a link. False with the last error set when there is
+// nothing or the system cannot tell.
+bool LookUpAttributes(const std::string& path, DWORD& attributes) {
+  attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // Opening with no access follows the link; backup semantics allow folders.
+  Handle target(OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!target.valid() || !GetFileInformationByHandle(target.get(), &information)) return false;
+  attributes = information.dwFileAttributes;
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD attributes = 0;
+  return LookUpAttributes(path, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+Status QueryPathKind(const std::string& path, PathKind& kind) {
+  DWORD attributes = 0;
+  if (!LookUpAttributes(path, attributes)) {
+    const DWORD error = GetLastError();
+    if (IsMissingError(error)) {
+      kind = PathKind::kMissing;
+      return Status::Ok();
+    }
+    return WindowsStatus("Can't look up", path, error);
+  }
+  kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder
+         : (attributes & FILE_ATTRIBUTE_DEVICE) != 0  ? PathKind::kOther
+                                                      : PathKind::kFile;
+  return Status::Ok();
+}
+
+bool FileExists(const std::string& path) {
+  PathKind kind = PathKind::kMissing;
+  return QueryPathKind(path, kind).ok() && kind == PathKind::kFile;
+}
+
+bool DirExists(const std::string& path) {
+  std::string trimmed = path;
+  // "C:\" names the drive's root, "C:" the drive's current folder.
+  while (trimmed.size() > 1 && IsSeparator(trimmed.back()) && trimmed[trimmed.size() - 2] != ':') {
+    trimmed.pop_back();
+  }
+  return IsFolder(trimmed);
+}
+
+Status MakeDirs(const std::string& path) {
+  // The drive ("C:") or the share ("\\server\share") at the start is never created.
+  size_t rootEnd = 0;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    int separators = 0;
+    for (rootEnd = 2; rootEnd < path.size(); ++rootEnd) {
+      if (IsSeparator(path[rootEnd]) && ++separators == 2) break;
+    }
+  } else if (path.size() >= 2 && path[1] == ':') {
+    rootEnd = 2;
+  }
+  size_t start = rootEnd;
+  while (start <= path.size()) {
+    size_t separator = start;
+    while (separator < path.size() && !IsSeparator(path[separator])) ++separator;
+    const std::string prefix = path.substr(0, separator);
+    start = separator + 1;
+    if (prefix.size() <= rootEnd || IsSeparator(prefix.back()) || DirExists(prefix)) continue;
+    if (!CreateDirectoryW(Utf8ToWide(prefix).c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      // A file of that name, or a folder made by someone else meanwhile.
+      if (error != ERROR_ALREADY_EXISTS || !DirExists(prefix)) {
+        return WindowsStatus("Can't create directory", prefix, error);
+      }
+    }
+  }
+  return Status::Ok();
+}
+
+std::string WithTrailingSeparator(std::string path) {
+  if (path.empty() || !IsSeparator(path.back())) path.push_back('\\');
+  return path;
+}
+
+std::string CurrentDirectoryWithSeparator() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return ".\\";
+    if (length < buffer.size()) {
+      return WithTrailingSeparator(WideToUtf8(std::wstring(buffer.data(), length)));
+    }
+    buffer.resize(length);
+  }
+}
+
+StdioFile::~StdioFile() { Reset(nullptr); }
+
+void StdioFile::Reset(FILE* file) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = file;
+}
+
+Status OpenForReading(const std::string& path, StdioFile& file) {
+  if (IsFolder(path)) return IsAFolderStatus("Can't open", path);
+  // The runtime keeps the system's own error code beside errno.
+  _doserrno = 0;
+  FILE* stream = _wfopen(Utf8ToWide(path).c_str(), L"rb");
+  if (stream == nullptr) {
+    return _doserrno != 0 ? WindowsStatus("Can't open", path, _doserrno)
+                          : ErrnoStatus("Can't open", path);
+  }
+  file.Reset(stream);
+  return Status::Ok();
+}
+
+namespace {
+
+OVERLAPPED At(uint64_t position) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(position);
+  overlapped.OffsetHigh = static_cast<DWORD>(position >> 32);
+  return overlapped;
+}
+
+void Advance(OVERLAPPED& position, DWORD done) {
+  position = At(((static_cast<uint64_t>(position.OffsetHigh) << 32) | position.Offset) + done);
+}
+
+// Reads exactly `size` bytes, at `position` when given, or fails.
+bool ReadFully(HANDLE handle, uint8_t* data, size_t size, OVERLAPPED* position = nullptr) {
+  while (size > 0) {
+    const DWORD step = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!ReadFile(handle, data, step, &done, position)) return false;
+    if (done == 0) {
+      SetLastError(ERROR_HANDLE_EOF);
+      return false;
+    }
+    data += done;
+    size -= done;
+    if (position != nullptr) Advance(*position, done);
+  }
+  return true;
+}
+
+bool WriteFully(HANDLE handle, const uint8_t* data, size_t size, OVERLAPPED* position = nullptr) {
+  while (size > 0) {
+    const DWORD step = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!WriteFile(handle, data, step, &done, position)) return false;
+    if (done == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    data += done;
+    size -= done;
+    if (position != nullptr) Advance(*position, done);
+  }
+  return true;
+}
+
+}  // namespace
+
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
+  if (IsFolder(path)) return IsAFolderStatus("Can't read", path);
+  Handle file(OpenExisting(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
+  if (!file.valid()) return LastErrorStatus("Can't open", path);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) return LastErrorStatus("Can't read", path);
+  contents.clear();
+  contents.reserve(static_cast<size_t>(size.QuadPart));
+  uint8_t chunk[1 << 16];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
+      return LastErrorStatus("Can't read", path);
+    }
+    if (got == 0) break;
+    contents.insert(contents.end(), chunk, chunk + got);
+  }
+  return Status::Ok();
+}
+
+Status ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  WIN32_FIND_DATAW entry;
+  const std::wstring pattern = Utf8ToWide(WithTrailingSeparator(folder)) + L"*";
+  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A drive's root has no "." or "..", so an empty one has no entries at all.
+    if (error == ERROR_FILE_NOT_FOUND && DirExists(folder)) return Status::Ok();
+    return WindowsStatus("Can't read the folder", folder, error);
+  }
+  DWORD error = ERROR_SUCCESS;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(WideToUtf8(name));
+  } while (FindNextFileW(search, &entry));
+  error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return WindowsStatus("Can't read the folder", folder, error);
+  return Status::Ok();
+}
+
+Status RemoveFile(const std::string& path) {
+  if (!DeleteFileW(Utf8ToWide(path).c_str()) && !IsMissingError(GetLastError())) {
+    return LastErrorStatus("Can't remove", path);
+  }
+  return Status::Ok();
+}
+
+Status IsSameFile(const std::string& first, const std::string& second, bool& same) {
+  same = false;
+  BY_HANDLE_FILE_INFORMATION identities[2];
+  const std::string* paths[2] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    Handle file(OpenExisting(*paths[i], 0, FILE_FLAG_BACKUP_SEMANTICS));
+    if (!file.valid()) {
+      return IsMissingError(GetLastError()) ? Status::Ok()
+                                            : LastErrorStatus("Can't look up", *paths[i]);
+    }
+    if (!GetFileInformationByHandle(file.get(), &identities[i])) {
+      return LastErrorStatus("Can't look up", *paths[i]);
+    }
+  }
+  same = identities[0].dwVolumeSerialNumber == identities[1].dwVolumeSerialNumber &&
+         identities[0].nFileIndexHigh == identities[1].nFileIndexHigh &&
+         identities[0].nFileIndexLow == identities[1].nFileIndexLow;
+  return Status::Ok();
+}
+
+Status CheckWritable(const std::string& path) {
+  Handle file(OpenExisting(path, GENERIC_WRITE));
+  if (!file.valid()) return LastErrorStatus("Can't write", path);
+  return Status::Ok();
+}
+
+namespace {
+
+// The folder locks that this process holds, by handle, with the mutex names.
+// A Windows mutex may be taken again by the thread that owns it, which a
+// second lock on the same folder must not do.
+std::mutex heldLocksGuard;
+std::map<intptr_t, std::wstring> heldLocks;
+
+// One name per folder however it is spelled: the full path, one kind of
+// separator, no trailing separator, lower case (Windows' file names ignore
+// case), hashed because a mutex name may not hold backslashes and is limited
+// in length.
+bool FolderLockName(const std::string& folder, std::wstring& name) {
+  const std::wstring wide = Utf8ToWide(folder);
+  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return false;
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return false;
+  full.resize(length);
+  for (wchar_t& c : full) {
+    if (c == L'/') c = L'\\';
+  }
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+  // FNV-1a over the UTF-16 units.
+  uint64_t hash = 14695981039346656037ull;
+  for (wchar_t c : full) {
+    hash ^= static_cast<uint16_t>(c);
+    hash *= 1099511628211ull;
+  }
+  std::wstring digits(16, L'0');
+  for (size_t i = digits.size(); i-- > 0; hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 15];
+  name = L"Local\\MorvessanWidescreenPatch-" + digits;
+  return true;
+}
+
+}  // namespace
+
+FolderLock::~FolderLock() { Release(); }
+
+// The mutex belongs to the thread that took it: Release must run on that thread.
+void FolderLock::Release() {
+  if (handle_ == -1) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  {
+    std::lock_guard<std::mutex> guard(heldLocksGuard);
+    heldLocks.erase(handle_);
+  }
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  handle_ = -1;
+}
+
+Status FolderLock::TryAcquire(const std::string& folder, bool& busy) {
+  return Take(folder, false, busy);
+}
+
+Status FolderLock::Acquire(const std::string& folder) {
+  bool busy = false;
+  Status status = Take(folder, true, busy);
+  if (status.ok() && busy) {
+    return Status::Error("Can't lock the folder " + folder +
+                         ": this program holds its lock already");
+  }
+  return status;
+}
+
+// A named mutex per folder: nothing is created in the folder, and the system
+// hands the mutex on when the process that holds it dies.
+Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
+  Release();
+  busy = false;
+  DWORD attributes = 0;
+  if (!LookUpAttributes(folder, attributes))
+    return LastErrorStatus("Can't lock the folder", folder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return WindowsStatus("Can't lock the folder", folder, ERROR_DIRECTORY);
+  }
+  std::wstring name;
+  if (!FolderLockName(folder, name)) return LastErrorStatus("Can't lock the folder", folder);
+  Handle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+  if (!mutex.valid()) return LastErrorStatus("Can't lock the folder", folder);
+  const DWORD waited = WaitForSingleObject(mutex.get(), wait ? INFINITE : 0);
+  if (waited == WAIT_TIMEOUT) {
+    busy = true;
+    return Status::Ok();
+  }
+  // An abandoned mutex was held by a process that died: it is ours now.
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    return LastErrorStatus("Can't lock the folder", folder);
+  }
+  std::lock_guard<std::mutex> guard(heldLocksGuard);
+  for (const auto& held : heldLocks) {
+    if (held.second == name) {
+      ReleaseMutex(mutex.get());
+      busy = true;
+      return Status::Ok();
+    }
+  }
+  handle_ = reinterpret_cast<intptr_t>(mutex.release());
+  heldLocks[handle_] = name;
+  return Status::Ok();
+}
+
+namespace {
+
+std::string TemporaryNameBeside(const std::string& destination) {
+  static std::mt19937 generator{std::random_device{}()};
+  size_t separator = destination.find_last_of("\\/");
+  std::string folder = separator == std::string::npos ? "" : destination.substr(0, separator + 1);
+  std::string name =
+      separator == std::string::npos ? destination : destination.substr(separator + 1);
+  std::string digits = std::to_string(generator() % 1000000);
+  digits.insert(0, 6 - digits.size(), '0');
+  return folder + "." + name + kTemporaryMarker + digits;
+}
+
+HANDLE StreamHandle(FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// The attributes that a replacing file takes over from the one it replaces.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
+    : destination_(std::move(destination)), durability_(durability) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!temporaryPath_.empty()) {
+    DeleteFileW(Utf8ToWide(temporaryPath_).c_str());
+    temporaryPath_.clear();
+  }
+  finished_ = false;
+}
+
+Status AtomicFileWriter::Open() {
+  Discard();
+  if (IsFolder(destination_)) return IsAFolderStatus("Can't write", destination_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = TemporaryNameBeside(destination_);
+    Handle file(CreateFileW(Utf8ToWide(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return WindowsStatus("Can't write", destination_, error);
+    }
+    // The runtime's descriptor, and then its stream, take the handle over and close it.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      Status status = ErrnoStatus("Can't write", destination_);
+      CloseHandle(file.release());
+      DeleteFileW(Utf8ToWide(candidate).c_str());
+      return status;
+    }
+    file.release();
+    FILE* stream = _fdopen(fd, "wb");
+    if (stream == nullptr) {
+      Status status = ErrnoStatus("Can't write", destination_);
+      _close(fd);
+      DeleteFileW(Utf8ToWide(candidate).c_str());
+      return status;
+    }
+    stream_ = stream;
+    temporaryPath_ = candidate;
+    finished_ = false;
+    return Status::Ok();
+  }
+  return WindowsStatus("Can't write", destination_, ERROR_FILE_EXISTS);
+}
+
+Status AtomicFileWriter::Write(const void* data, size_t size) {
+  if (stream_ == nullptr) return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
+  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
+    return ErrnoStatus("Can't write", destination_);
+  }
+  return Status::Ok();
+}
+
+Status AtomicFileWriter::Commit() {
+  Status status = Finish();
+  if (!status.ok()) return status;
+  return Publish();
+}
+
+Status AtomicFileWriter::Finish() {
+  if (stream_ == nullptr) return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
+  // A stale errno from an earlier call must not pass for the reason here.
+  errno = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+    if (errno == 0) errno = EIO;
+    Status status = ErrnoStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  if (durability_ == Durability::kSynced && !FlushFileBuffers(StreamHandle(stream_))) {
+    Status status = LastErrorStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  errno = 0;
+  const int closed = std::fclose(stream_);
+  stream_ = nullptr;
+  if (closed != 0) {
+    if (errno == 0) errno = EIO;
+    Status status = ErrnoStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  finished_ = true;
+  return Status::Ok();
+}
+
+// The new file takes over the attributes of the one it replaces. A read-only
+// mark would make the system refuse the replacement, so it is lifted for the
+// move and set again on the new file.
+Status AtomicFileWriter::Publish() {
+  if (!finished_ || temporaryPath_.empty()) {
+    return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
+  }
+  const std::wstring destination = Utf8ToWide(destination_);
+  const std::wstring temporary = Utf8ToWide(temporaryPath_);
+  const DWORD replaced = GetFileAttributesW(destination.c_str());
+  const bool replaces = replaced != INVALID_FILE_ATTRIBUTES;
+  const bool liftReadOnly = replaces && (replaced & FILE_ATTRIBUTE_READONLY) != 0;
+  if (liftReadOnly) SetFileAttributesW(destination.c_str(), replaced & ~FILE_ATTRIBUTE_READONLY);
+  DWORD flags = MOVEFILE_REPLACE_EXISTING;
+  if (durability_ == Durability::kSynced) flags |= MOVEFILE_WRITE_THROUGH;
+  if (!MoveFileExW(temporary.c_str(), destination.c_str(), flags)) {
+    const DWORD error = GetLastError();
+    if (liftReadOnly) SetFileAttributesW(destination.c_str(), replaced);
+    Discard();
+    return WindowsStatus("Can't write", destination_, error);
+  }
+  temporaryPath_.clear();
+  finished_ = false;
+  if (replaces && (replaced & kCarriedAttributes) != 0) {
+    SetFileAttributesW(destination.c_str(), replaced & kCarriedAttributes);
+  }
+  return Status::Ok();
+}
+
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
+                           Durability durability) {
+  AtomicFileWriter writer(destination, durability);
+  Status status = writer.Open();
+  if (!status.ok()) return status;
+  status = writer.Write(contents.data(), contents.size());
+  if (!status.ok()) return status;
+  return writer.Commit();
+}
+
+Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
+  if (IsFolder(source)) return IsAFolderStatus("Can't read", source);
+  Handle in(OpenExisting(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
+  if (!in.valid()) return LastErrorStatus("Can't open", source);
+  Status status = writer.Open();
+  if (!status.ok()) return status;
+  // Nothing has gone through the stream's buffer yet, so its handle can take
+  // the bytes directly.
+  const HANDLE out = StreamHandle(writer.stream());
+  std::vector<uint8_t> chunk(1 << 20);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+      status = LastErrorStatus("Can't read", source);
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteFully(out, chunk.data(), got)) {
+      status = LastErrorStatus("Can't write", writer.destination());
+      break;
+    }
+  }
+  if (!status.ok()) {
+    writer.Discard();
+    return status;
+  }
+  return writer.Finish();
+}
+
+Status CopyFileAtomically(const std::string& source, const std::string& destination,
+                          Durability durability) {
+  AtomicFileWriter writer(destination, durability);
+  Status status = CopyIntoWriter(source, writer);
+  if (!status.ok()) return status;
+  return writer.Publish();
+}
+
+// fd_ is a descriptor of the runtime that owns the Windows handle, so that
+// the class looks the same on every system.
+RandomAccessFile::~RandomAccessFile() {
+  if (fd_ >= 0) _close(fd_);
+}
+
+namespace {
+
+HANDLE DescriptorHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+Status RandomAccessFile::Open(const std::string& path) {
+  if (fd_ >= 0) _close(fd_);
+  fd_ = -1;
+  path_ = path;
+  if (IsFolder(path)) return IsAFolderStatus("Can't open", path);
+  Handle file(OpenExisting(path, GENERIC_READ | GENERIC_WRITE));
+  if (!file.valid()) return LastErrorStatus("Can't open", path);
+  fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDWR | _O_BINARY);
+  if (fd_ < 0) return ErrnoStatus("Can't open", path);
+  file.release();
+  return Status::Ok();
+}
+
+Status RandomAccessFile::Size(uint64_t& size) const {
+  LARGE_INTEGER value;
+  if (fd_ < 0) return WindowsStatus("Can't read", path_, ERROR_INVALID_HANDLE);
+  if (!GetFileSizeEx(DescriptorHandle(fd_), &value)) return LastErrorStatus("Can't read", path_);
+  size = static_cast<uint64_t>(value.QuadPart);
+  return Status::Ok();
+}
+
+Status RandomAccessFile::WriteAt(uint64_t position, const uint8_t* data, size_t size) {
+  if (fd_ < 0) return WindowsStatus("Can't write", path_, ERROR_INVALID_HANDLE);
+  OVERLAPPED at = At(position);
+  if (!WriteFully(DescriptorHandle(fd_), data, size, &at)) {
+    return LastErrorStatus("Can't write", path_);
+  }
+  return Status::Ok();
+}
+
+Status RandomAccessFile::ReadAt(uint64_t position, uint8_t* data, size_t size) const {
+  if (fd_ < 0) return WindowsStatus("Can't read", path_, ERROR_INVALID_HANDLE);
+  OVERLAPPED at = At(position);
+  if (!ReadFully(DescriptorHandle(fd_), data, size, &at)) {
+    return LastErrorStatus("Can't read", path_);
+  }
+  return Status::Ok();
+}
+
+Status RandomAccessFile::Sync() {
+  if (fd_ < 0) return WindowsStatus("Can't write", path_, ERROR_INVALID_HANDLE);
+  if (!FlushFileBuffers(DescriptorHandle(fd_))) return LastErrorStatus("Can't write", path_);
+  return Status::Ok();
+}
+
+Status RandomAccessFile::Close() {
+  if (fd_ < 0) return Status::Ok();
+  int fd = fd_;
+  fd_ = -1;
+  if (_close(fd) != 0) return ErrnoStatus("Can't write", path_);
+  return Status::Ok();
+}
+
+// The read-only mark is the file's read-only attribute.
+Status IsMarkedReadOnly(const std::string& path, bool& readOnly) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorStatus("Can't read", path);
+  readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return Status::Ok();
+}
+
+Status ClearReadOnlyMark(const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorStatus("Can't read", path);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return Status::Ok();
+  // Every other attribute is passed back as it was.
+  if (!SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return LastErrorStatus("Can't change the read-only mark of", path);
+  }
+  return Status::Ok();
+}
+
+}  // namespace mwp

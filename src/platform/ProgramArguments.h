@@ -1,0 +1,34 @@
+#pragma once
+
+// The program's arguments in UTF-8. Windows hands a console program its
+// arguments in the ANSI code page, which cannot spell every folder name; the
+// command line itself is UTF-16 and holds them whole.
+
+#include <string>
+#include <vector>
+
+namespace mwp {
+
+// The arguments of main, program name first, in UTF-8.
+std::vector<std::string> ProgramArgumentsUtf8(int argc, char** argv);
+
+// The same as an argc/argv pair for code written against main's arguments;
+// valid as long as the object lives.
+class ProgramArguments {
+ public:
+  ProgramArguments(int argc, char** argv) : arguments_(ProgramArgumentsUtf8(argc, argv)) {
+    for (std::string& argument : arguments_) pointers_.push_back(argument.data());
+    pointers_.push_back(nullptr);
+  }
+  ProgramArguments(const ProgramArguments&) = delete;
+  ProgramArguments& operator=(const ProgramArguments&) = delete;
+
+  int count() const { return static_cast<int>(arguments_.size()); }
+  char** values() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<char*> pointers_;  // into arguments_, ended by a null pointer as argv is
+};
+
+}  // namespace mwp
