@@ -17,8 +17,8 @@ namespace mwp {
 std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 
 Status ErrnoStatus(const std::string& what, const std::string& path) {
-  int saved = errno;
-  return Status::Error(what + " " + path + ": " + SystemReason(saved));
+  const std::string reason = SystemReason(errno);
+  return Status::Error(what + " " + path + ": " + reason, reason);
 }
 
 Status QueryPathKind(const std::string& path, PathKind& kind) {
