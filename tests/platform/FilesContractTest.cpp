@@ -16,13 +16,14 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/Files.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
 
 using platform_test::FileMarks;
-using platform_test::ScratchFolder;
 using platform_test::SetFileMarks;
+using testing_support::ScratchFolder;
 
 std::filesystem::path Native(const std::string& utf8) { return std::filesystem::u8path(utf8); }
 

@@ -9,23 +9,6 @@
 
 namespace mwp::platform_test {
 
-// A fresh folder for one test below the system's temporary folder, removed with
-// everything in it afterwards, read-only files included. Paths are UTF-8.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  // The folder, with a trailing "/".
-  const std::string& path() const { return path_; }
-  std::string Path(const std::string& name) const { return path_ + name; }
-
- private:
-  std::string path_;
-};
-
 // The marks of a file that its replacement must keep: the permission bits on
 // POSIX, the attribute bits on Windows.
 uint32_t FileMarks(const std::string& path);

@@ -3,32 +3,14 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
 
 #include "PlatformTestSupport.h"
 #include "platform/Files.h"
 
 namespace mwp::platform_test {
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mwp-platform-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "can't create " << pattern;
-    return;
-  }
-  path_ = pattern + "/";
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
 
 uint32_t FileMarks(const std::string& path) {
   struct stat info {};

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
-#include <system_error>
 #include <vector>
 
 #include "PlatformTestSupport.h"
@@ -39,36 +37,6 @@ int TryLockAndExitIfAsked() {
 [[maybe_unused]] const int kLockProbe = TryLockAndExitIfAsked();
 
 }  // namespace
-
-ScratchFolder::ScratchFolder() {
-  std::mt19937 generator{std::random_device{}()};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = base / ("mwp-platform-" + std::to_string(generator()));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) {
-      path_ = candidate.u8string() + "/";
-      return;
-    }
-  }
-  ADD_FAILURE() << "can't create a folder in " << base.u8string();
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (path_.empty()) return;
-  // Windows refuses to delete a read-only file.
-  std::error_code ignored;
-  for (auto it =
-           std::filesystem::recursive_directory_iterator(std::filesystem::u8path(path_), ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    const std::wstring entry = it->path().wstring();
-    const DWORD attributes = GetFileAttributesW(entry.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-      SetFileAttributesW(entry.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-  }
-  std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
-}
 
 uint32_t FileMarks(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());

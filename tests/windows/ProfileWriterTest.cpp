@@ -16,7 +16,7 @@
 
 #include "WindowsTestSupport.h"
 #include "patch/IniEditor.h"
-#include "platform/PlatformTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
@@ -165,7 +165,7 @@ std::string Visible(const std::string& bytes) {
 
 class ProfileWriterTest : public ::testing::TestWithParam<ConfigForm> {
  protected:
-  platform_test::ScratchFolder scratch_;
+  testing_support::ScratchFolder scratch_;
 };
 
 // Two runs, as a player who tries one size and then another makes them.

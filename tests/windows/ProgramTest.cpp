@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "WindowsTestSupport.h"
-#include "platform/PlatformTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
@@ -128,7 +128,7 @@ class ProgramTest : public ::testing::Test {
     return game + "/";
   }
 
-  platform_test::ScratchFolder scratch_;
+  testing_support::ScratchFolder scratch_;
 };
 
 TEST_F(ProgramTest, DialogListsDirectDrawsModesAppliesTheChosenOneAndEndsWithMinusOne) {
