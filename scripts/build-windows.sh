@@ -87,10 +87,15 @@ SOURCES
     { tail -n 30 "$work/wx/build-msw/configure.log" >&2; exit 1; }
   (cd "$work/wx/build-msw" && make -j "$jobs" >make.log 2>&1 && make install >install.log 2>&1) ||
     { tail -n 30 "$work/wx/build-msw/make.log" >&2; exit 1; }
+  # The install names its own prefix, which is about to move: bin/wx-config
+  # is a link to the configuration script, which holds the prefix.
+  local partial="$wx_prefix.partial"
+  local config_script
+  config_script=$(basename "$(readlink "$partial/bin/wx-config")")
+  ln -sfn "../lib/wx/config/$config_script" "$partial/bin/wx-config"
+  sed -i "s|$partial|$wx_prefix|g" "$partial"/lib/wx/config/*
   rm -rf "$wx_prefix"
-  mv "$wx_prefix.partial" "$wx_prefix"
-  # wx-config names its own prefix; the install moved.
-  sed -i "s|$wx_prefix.partial|$wx_prefix|g" "$wx_prefix"/bin/wx-config "$wx_prefix"/lib/wx/config/*
+  mv "$partial" "$wx_prefix"
   rm -rf "$work"
 }
 
