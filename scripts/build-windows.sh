@@ -7,7 +7,7 @@
 #
 # Both are linked statically with MinGW-w64's POSIX-threads compilers and a
 # static, Unicode wxMSW built from Debian's own source package of wxWidgets.
-# That wx build takes about a quarter of an hour on two cores, so it is made
+# That wx build is the long step (over an hour on two busy cores), so it is made
 # once into a cache outside the checkout, keyed by the wx source version and the
 # compiler version:
 #   ${MWP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvessan-widescreen-patch}
@@ -100,7 +100,7 @@ SOURCES
 }
 
 if [ ! -x "$wx_config" ]; then
-  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; about 15 minutes on 2 cores)"
+  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; the long step, up to an hour on 2 busy cores)"
   start=$(date +%s)
   # One build at a time when several checkouts share the cache.
   exec 9>"$cache/.wx-build.lock"
