@@ -44,8 +44,10 @@ stop_wine
 # prefix's start launches. Started here, with their output going nowhere, they
 # hold no test's output open: a test ends when its program does.
 start=$(date +%s)
-wineserver -p </dev/null >/dev/null 2>&1
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1 || { echo "Could not start wineserver" >&2; exit 1; }
+"$wine" wineboot -i </dev/null >/dev/null 2>&1 ||
+  { echo "Could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
 echo "Wine prefix: $(seconds_since "$start") s"
 
 echo "== Windows test suites under Wine =="
