@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and their test suites (scripts/build-windows.sh
 # --tests) and runs the suites under Wine, then compares the Windows command
-# line with this machine's on sample game folders. scripts/test.sh calls it
+# line with this machine's on sample game folders and closes the Windows
+# dialog as a window manager does. scripts/test.sh calls it
 # after the Linux suites, with its X server in DISPLAY, on which Wine draws the
 # dialog and whose sizes Wine's DirectDraw reports.
 #
@@ -55,10 +56,14 @@ start=$(date +%s)
 (cd "$build" && ctest --output-on-failure -j "$jobs" </dev/null)
 echo "Windows suites: $(seconds_since "$start") s"
 
-echo "== The Windows command line against this machine's =="
+echo "== The Windows programs from this machine's side =="
+# The command line against this machine's, byte for byte, and the dialog
+# closed by the close box as a window manager closes it.
 start=$(date +%s)
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$jobs" --target cli_tests >/dev/null
+cmake --build "$root/build" -j "$jobs" --target cli_tests app_dialog_tests >/dev/null
 MWP_WINDOWS_CLI="$build/src/app/morvessan-widescreen-cli.exe" MWP_WINE="$wine" \
   "$root/build/tests/cli/cli_tests" --gtest_filter='WindowsCommandLineTest.*' </dev/null
-echo "Command line comparison: $(seconds_since "$start") s"
+MWP_WINDOWS_PROGRAM="$build/src/app/morvessan-widescreen-patch.exe" MWP_WINE="$wine" \
+  "$root/build/tests/app/app_dialog_tests" --gtest_filter='WindowsProgramTest.*' </dev/null
+echo "Windows programs from this side: $(seconds_since "$start") s"
