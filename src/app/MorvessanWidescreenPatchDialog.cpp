@@ -127,7 +127,7 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   // Without modes the list stays empty; the dialog shows no message for it.
-  CollectReportedDisplayModes();
+  (void)CollectReportedDisplayModes();
   wxArrayString entries;
   for (const std::string& entry : DisplayModeEntries()) {
     entries.Add(wxString::FromUTF8(entry));

@@ -7,7 +7,7 @@ namespace mwp {
 
 // Outcome of an operation that can fail: either ok, or an error with a message
 // meant for the user. Messages name the file concerned and the reason.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
