@@ -26,6 +26,7 @@
 
 #include "FuzzReporter.h"
 #include "exepatch/ExePatcher.h"
+#include "formats/ByteOrder.h"
 #include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
 
@@ -67,8 +68,8 @@ const Bytes& StandInExecutable() {
 }
 
 std::string Entry(const uint8_t* bytes) {
-  const int width = 640 + (bytes[0] | bytes[1] << 8) % 3200;
-  const int height = 480 + (bytes[2] | bytes[3] << 8) % 2000;
+  const int width = 640 + mwp::LoadLE16(bytes) % 3200;
+  const int height = 480 + mwp::LoadLE16(bytes + 2) % 2000;
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
