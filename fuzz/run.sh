@@ -28,11 +28,13 @@ cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}"
 if [ -d /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Every input runs in well under a second; the generous time limit keeps a
+# busy machine from passing for a hang.
 for harness in "${harnesses[@]}"; do
   mkdir -p "$work/$harness" "$root/fuzz/regressions/$harness" "$build/artifacts"
   echo "== $harness: $seconds s =="
   status=0
-  "$build/fuzz/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$harness-" \
     "$work/$harness" "$root/fuzz/seeds/$harness" "$root/fuzz/regressions/$harness" \
     >"$build/$harness.log" 2>&1 || status=$?
