@@ -7,7 +7,7 @@
 #
 # Both are linked statically with MinGW-w64's POSIX-threads compilers and a
 # static, Unicode wxMSW built from Debian's own source package of wxWidgets.
-# That wx build takes about a quarter of an hour on two cores, so it is made
+# That wx build is the long step (over an hour on two busy cores), so it is made
 # once into a cache outside the checkout, keyed by the wx source version and the
 # compiler version:
 #   ${MWP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvessan-widescreen-patch}
@@ -87,15 +87,20 @@ SOURCES
     { tail -n 30 "$work/wx/build-msw/configure.log" >&2; exit 1; }
   (cd "$work/wx/build-msw" && make -j "$jobs" >make.log 2>&1 && make install >install.log 2>&1) ||
     { tail -n 30 "$work/wx/build-msw/make.log" >&2; exit 1; }
+  # The install names its own prefix, which is about to move: bin/wx-config
+  # is a link to the configuration script, which holds the prefix.
+  local partial="$wx_prefix.partial"
+  local config_script
+  config_script=$(basename "$(readlink "$partial/bin/wx-config")")
+  ln -sfn "../lib/wx/config/$config_script" "$partial/bin/wx-config"
+  sed -i "s|$partial|$wx_prefix|g" "$partial"/lib/wx/config/*
   rm -rf "$wx_prefix"
-  mv "$wx_prefix.partial" "$wx_prefix"
-  # wx-config names its own prefix; the install moved.
-  sed -i "s|$wx_prefix.partial|$wx_prefix|g" "$wx_prefix"/bin/wx-config "$wx_prefix"/lib/wx/config/*
+  mv "$partial" "$wx_prefix"
   rm -rf "$work"
 }
 
 if [ ! -x "$wx_config" ]; then
-  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; about 15 minutes on 2 cores)"
+  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; the long step, up to an hour on 2 busy cores)"
   start=$(date +%s)
   # One build at a time when several checkouts share the cache.
   exec 9>"$cache/.wx-build.lock"
