@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/RunReporter.h"
 #include "formats/ByteOrder.h"
 #include "formats/ByteStream.h"
 #include "formats/Frame16.h"
 #include "formats/RunCoding.h"
 #include "formats/Seq16.h"
-#include "platform/RunReporter.h"
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 

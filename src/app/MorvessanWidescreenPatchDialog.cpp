@@ -15,9 +15,9 @@
 
 #include "app/DisplayModeList.h"
 #include "app/DisplayText.h"
+#include "base/RunReporter.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
-#include "platform/RunReporter.h"
 
 namespace mwp {
 
