@@ -273,15 +273,6 @@ void AtomicFileWriter::Discard() {
   finished_ = false;
 }
 
-Status AtomicFileWriter::Open() {
-  Status status = Create();
-  // A missing folder on the way to the new file is no missing source.
-  if (status.kind() == StatusKind::kNotFound) {
-    return Status::Error(StatusKind::kIo, status.message(), status.reason());
-  }
-  return status;
-}
-
 Status AtomicFileWriter::Create() {
   Discard();
   struct stat info;
@@ -325,12 +316,6 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
     return ErrnoStatus("Can't write", destination_);
   }
   return Status::Ok();
-}
-
-Status AtomicFileWriter::Commit() {
-  Status status = Finish();
-  if (!status.ok()) return status;
-  return Publish();
 }
 
 Status AtomicFileWriter::Finish() {
@@ -377,16 +362,6 @@ Status AtomicFileWriter::Publish() {
   finished_ = false;
   if (durability_ == Durability::kSynced) SyncFolderOf(destination_);
   return Status::Ok();
-}
-
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
-                           Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = writer.Open();
-  if (!status.ok()) return status;
-  status = writer.Write(contents.data(), contents.size());
-  if (!status.ok()) return status;
-  return writer.Commit();
 }
 
 namespace {
@@ -459,14 +434,6 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
     return status;
   }
   return writer.Finish();
-}
-
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = CopyIntoWriter(source, writer);
-  if (!status.ok()) return status;
-  return writer.Publish();
 }
 
 RandomAccessFile::~RandomAccessFile() {

@@ -472,15 +472,6 @@ void AtomicFileWriter::Discard() {
   finished_ = false;
 }
 
-Status AtomicFileWriter::Open() {
-  Status status = Create();
-  // A missing folder on the way to the new file is no missing source.
-  if (status.kind() == StatusKind::kNotFound) {
-    return Status::Error(StatusKind::kIo, status.message(), status.reason());
-  }
-  return status;
-}
-
 Status AtomicFileWriter::Create() {
   Discard();
   if (IsFolder(destination_)) return IsAFolderStatus("Can't write", destination_);
@@ -523,12 +514,6 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
     return ErrnoStatus("Can't write", destination_);
   }
   return Status::Ok();
-}
-
-Status AtomicFileWriter::Commit() {
-  Status status = Finish();
-  if (!status.ok()) return status;
-  return Publish();
 }
 
 Status AtomicFileWriter::Finish() {
@@ -588,16 +573,6 @@ Status AtomicFileWriter::Publish() {
   return Status::Ok();
 }
 
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
-                           Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = writer.Open();
-  if (!status.ok()) return status;
-  status = writer.Write(contents.data(), contents.size());
-  if (!status.ok()) return status;
-  return writer.Commit();
-}
-
 Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
   if (IsFolder(source)) return IsAFolderStatus("Can't read", source);
   Handle in(OpenExisting(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
@@ -625,14 +600,6 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
     return status;
   }
   return writer.Finish();
-}
-
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = CopyIntoWriter(source, writer);
-  if (!status.ok()) return status;
-  return writer.Publish();
 }
 
 // fd_ is a descriptor of the runtime that owns the Windows handle, so that
