@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/RunReporter.h"
+#include "base/RunReporter.h"
 
 // Swallows what a widening run would show the user.
 class SilentReporter : public mwp::RunReporter {

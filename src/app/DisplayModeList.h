@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Status.h"
 #include "platform/DisplayModes.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

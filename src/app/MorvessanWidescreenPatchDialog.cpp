@@ -15,9 +15,9 @@
 
 #include "app/DisplayModeList.h"
 #include "app/DisplayText.h"
+#include "base/RunReporter.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
-#include "platform/RunReporter.h"
 
 namespace mwp {
 
@@ -127,7 +127,7 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   // Without modes the list stays empty; the dialog shows no message for it.
-  CollectReportedDisplayModes();
+  (void)CollectReportedDisplayModes();
   wxArrayString entries;
   for (const std::string& entry : DisplayModeEntries()) {
     entries.Add(wxString::FromUTF8(entry));

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/Status.h"
 #include "platform/Files.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

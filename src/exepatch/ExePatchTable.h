@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Status.h"
 #include "platform/Files.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

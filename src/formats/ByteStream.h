@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/Status.h"
+#include "base/Status.h"
 
 namespace mwp {
 

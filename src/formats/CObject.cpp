@@ -30,7 +30,7 @@ Status CObject::Load(const char* path) {
   if (!status.ok()) return status;
   FileByteSource source(file.get());
   status = Read(source);
-  if (!status.ok()) return Status::Error(std::string(path) + ": " + status.message());
+  if (!status.ok()) return status.WithContext(std::string(path) + ": ");
   return Status::Ok();
 }
 
@@ -46,7 +46,7 @@ Status CObject::Read(ByteSource& source) {
 Status CObject::ReadHeader(ByteSource& source) {
   uint8_t bytes[kBaseHeaderBytes];
   if (!source.Read(bytes, sizeof bytes)) {
-    return Status::Error("damaged record: file ends inside the header");
+    return Status::Error(StatusKind::kDamaged, "damaged record: file ends inside the header");
   }
   CID[0] = LoadLE32(bytes + kCidFirstOffset);
   CID[1] = LoadLE32(bytes + kCidSecondOffset);

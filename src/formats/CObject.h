@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "base/Status.h"
 #include "formats/ByteStream.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

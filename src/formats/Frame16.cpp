@@ -86,7 +86,7 @@ Frame16::Frame16()
 Status Frame16::ReadHeader(ByteSource& source) {
   uint8_t bytes[kHeaderBytes];
   if (!source.Read(bytes, sizeof bytes)) {
-    return Status::Error(Damaged("file ends inside the header"));
+    return Status::Error(StatusKind::kDamaged, Damaged("file ends inside the header"));
   }
   Signature = LoadLE16(bytes + kSignatureOffset);
   X = static_cast<int16_t>(LoadLE16(bytes + kXOffset));
@@ -121,32 +121,36 @@ Status Frame16::ReadLayerData(ByteSource& source, Frame16Layer& layer) {
   if (IsRaw()) {
     uint64_t expected = RawLayerBytes(W, H);
     if (layer.size != expected) {
-      return Status::Error(Damaged(
-          "raw " + LayerText(index) + " size " + std::to_string(layer.size) + " is not " +
-          std::to_string(W) + " x " + std::to_string(H) + " x 2 = " + std::to_string(expected)));
+      return Status::Error(
+          StatusKind::kDamaged,
+          Damaged("raw " + LayerText(index) + " size " + std::to_string(layer.size) + " is not " +
+                  std::to_string(W) + " x " + std::to_string(H) +
+                  " x 2 = " + std::to_string(expected)));
     }
     if (!source.Append(layer.size, data)) {
-      return Status::Error(Damaged("file ends inside " + LayerText(index)));
+      return Status::Error(StatusKind::kDamaged, Damaged("file ends inside " + LayerText(index)));
     }
   } else {
     uint8_t sizeBytes[kBlockSizeSlotBytes];
     if (!source.Read(sizeBytes, sizeof sizeBytes)) {
-      return Status::Error(Damaged("file ends inside " + LayerText(index)));
+      return Status::Error(StatusKind::kDamaged, Damaged("file ends inside " + LayerText(index)));
     }
     uint32_t blockSize = LoadLE32(sizeBytes);
     if (blockSize < kBlockSizeSlotBytes) {
       return Status::Error(
+          StatusKind::kDamaged,
           Damaged(LayerText(index) + " block size " + std::to_string(blockSize) + " is below 4"));
     }
     if (blockSize != layer.size) {
-      return Status::Error(Damaged(LayerText(index) + " block size " + std::to_string(blockSize) +
-                                   " differs from its size " + std::to_string(layer.size) +
-                                   " in the header"));
+      return Status::Error(
+          StatusKind::kDamaged,
+          Damaged(LayerText(index) + " block size " + std::to_string(blockSize) +
+                  " differs from its size " + std::to_string(layer.size) + " in the header"));
     }
     // The buffer is the whole block, so the slot holds the block size as in the file.
     data.assign(sizeBytes, sizeBytes + kBlockSizeSlotBytes);
     if (!source.Append(blockSize - kBlockSizeSlotBytes, data)) {
-      return Status::Error(Damaged("file ends inside " + LayerText(index)));
+      return Status::Error(StatusKind::kDamaged, Damaged("file ends inside " + LayerText(index)));
     }
   }
   layer.data = std::move(data);
@@ -157,7 +161,8 @@ Status Frame16::ReadRowOffsets(ByteSource& source, Frame16Layer& layer) {
   const int index = IndexOf(*this, layer);
   std::vector<uint8_t> bytes;
   if (!source.Append(size_t{H} * kRowOffsetBytes, bytes)) {
-    return Status::Error(Damaged("file ends inside the row offsets of " + LayerText(index)));
+    return Status::Error(StatusKind::kDamaged,
+                         Damaged("file ends inside the row offsets of " + LayerText(index)));
   }
   std::vector<int32_t> offsets(H);
   for (size_t r = 0; r < offsets.size(); ++r) {
@@ -174,6 +179,7 @@ Status Frame16::ReadRowOffsets(ByteSource& source, Frame16Layer& layer) {
                               : "offset " + std::to_string(offsets[r]) + ", outside its block of " +
                                     std::to_string(layer.size) + " bytes";
       return Status::Error(
+          StatusKind::kDamaged,
           Damaged(LayerText(index) + " row " + std::to_string(r) + " starts at " + where));
     }
   }
@@ -205,6 +211,14 @@ Status Frame16::WriteLayers(ByteSink& sink) {
     if (!status.ok()) return status;
   }
   return Status::Ok();
+}
+
+size_t Frame16::FileBytes() const {
+  size_t bytes = kHeaderBytes;
+  for (const Frame16Layer& layer : layers) {
+    if (layer.size != 0) bytes += layer.size + kRowOffsetBytes * H;
+  }
+  return bytes;
 }
 
 Status Frame16::WriteLayerData(ByteSink& sink, const Frame16Layer& layer) {

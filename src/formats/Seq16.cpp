@@ -14,7 +14,8 @@ void Seq16Header::SetField(size_t offset, int32_t value) {
 
 Status Seq16Header::Read(ByteSource& source) {
   if (!source.Read(bytes_.data(), bytes_.size())) {
-    return Status::Error("damaged image: file ends inside the sequence header");
+    return Status::Error(StatusKind::kDamaged,
+                         "damaged image: file ends inside the sequence header");
   }
   return Status::Ok();
 }

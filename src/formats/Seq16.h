@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Status.h"
 #include "formats/ByteStream.h"
 #include "formats/Frame16.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

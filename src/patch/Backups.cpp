@@ -21,8 +21,10 @@ Status EnsureBackupFolder(const std::string& gameFolder) {
 
 Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath) {
   if (FileExists(backupPath)) return Status::Ok();
-  if (!FileExists(gameFile) && !DirExists(gameFile)) return Status::Ok();
-  return CopyFileAtomically(gameFile, backupPath);
+  Status copied = CopyFileAtomically(gameFile, backupPath);
+  // Nothing to save: the run decides elsewhere whether it needs that file.
+  if (copied.kind() == StatusKind::kNotFound) return Status::Ok();
+  return copied;
 }
 
 std::string GamePath(const std::string& gameFolder, const GameFile& file) {

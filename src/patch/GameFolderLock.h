@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/RunReporter.h"
 #include "platform/Files.h"
-#include "platform/RunReporter.h"
 
 namespace mwp {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/RunReporter.h"
+#include "base/RunReporter.h"
 
 namespace mwp {
 

@@ -37,7 +37,7 @@ Status CheckImage(const std::string& path, bool background) {
   Seq16Header header;
   status = background ? ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image)
                       : ReadFrame16FromBytes(bytes, image);
-  if (!status.ok()) return Status::Error(path + ": " + status.message());
+  if (!status.ok()) return status.WithContext(path + ": ");
   return Status::Ok();
 }
 

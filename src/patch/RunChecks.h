@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/Status.h"
 #include "patch/GameFiles.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Status.h"
 #include "platform/Files.h"
-#include "platform/Status.h"
 
 namespace mwp {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Status.h"
+#include "base/Status.h"
 
 namespace mwp {
 

@@ -1,4 +1,5 @@
-// The naming of temporary files, the same on every system.
+// The parts of the file layer that are the same on every system: the naming
+// of temporary files, and what is built from each system's primitives.
 
 #include "platform/Files.h"
 
@@ -15,6 +16,39 @@ bool IsTemporaryName(const std::string& name) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
   return true;
+}
+
+Status AtomicFileWriter::Open() {
+  Status status = Create();
+  // A missing folder on the way to the new file is no missing source.
+  if (status.kind() == StatusKind::kNotFound) {
+    return Status::Error(StatusKind::kIo, status.message(), status.reason());
+  }
+  return status;
+}
+
+Status AtomicFileWriter::Commit() {
+  Status status = Finish();
+  if (!status.ok()) return status;
+  return Publish();
+}
+
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
+                           Durability durability) {
+  AtomicFileWriter writer(destination, durability);
+  Status status = writer.Open();
+  if (!status.ok()) return status;
+  status = writer.Write(contents.data(), contents.size());
+  if (!status.ok()) return status;
+  return writer.Commit();
+}
+
+Status CopyFileAtomically(const std::string& source, const std::string& destination,
+                          Durability durability) {
+  AtomicFileWriter writer(destination, durability);
+  Status status = CopyIntoWriter(source, writer);
+  if (!status.ok()) return status;
+  return writer.Publish();
 }
 
 }  // namespace mwp

@@ -17,8 +17,10 @@ namespace mwp {
 std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 
 Status ErrnoStatus(const std::string& what, const std::string& path) {
-  const std::string reason = SystemReason(errno);
-  return Status::Error(what + " " + path + ": " + reason, reason);
+  const int error = errno;
+  const std::string reason = SystemReason(error);
+  const StatusKind kind = error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
 Status QueryPathKind(const std::string& path, PathKind& kind) {
@@ -271,7 +273,7 @@ void AtomicFileWriter::Discard() {
   finished_ = false;
 }
 
-Status AtomicFileWriter::Open() {
+Status AtomicFileWriter::Create() {
   Discard();
   struct stat info;
   if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -314,12 +316,6 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
     return ErrnoStatus("Can't write", destination_);
   }
   return Status::Ok();
-}
-
-Status AtomicFileWriter::Commit() {
-  Status status = Finish();
-  if (!status.ok()) return status;
-  return Publish();
 }
 
 Status AtomicFileWriter::Finish() {
@@ -366,16 +362,6 @@ Status AtomicFileWriter::Publish() {
   finished_ = false;
   if (durability_ == Durability::kSynced) SyncFolderOf(destination_);
   return Status::Ok();
-}
-
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
-                           Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = writer.Open();
-  if (!status.ok()) return status;
-  status = writer.Write(contents.data(), contents.size());
-  if (!status.ok()) return status;
-  return writer.Commit();
 }
 
 namespace {
@@ -448,14 +434,6 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
     return status;
   }
   return writer.Finish();
-}
-
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = CopyIntoWriter(source, writer);
-  if (!status.ok()) return status;
-  return writer.Publish();
 }
 
 RandomAccessFile::~RandomAccessFile() {

@@ -20,14 +20,20 @@ namespace mwp {
 std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 
 Status ErrnoStatus(const std::string& what, const std::string& path) {
-  int saved = errno;
-  return Status::Error(what + " " + path + ": " + SystemReason(saved));
+  const int error = errno;
+  const std::string reason = SystemReason(error);
+  const StatusKind kind = error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
 namespace {
 
+bool IsMissingError(DWORD errorCode);
+
 Status WindowsStatus(const std::string& what, const std::string& path, DWORD errorCode) {
-  return Status::Error(what + " " + path + ": " + WindowsReason(errorCode));
+  const std::string reason = WindowsReason(errorCode);
+  const StatusKind kind = IsMissingError(errorCode) ? StatusKind::kNotFound : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
 // "<what> <path>: <reason>" from the calling thread's last Windows error.
@@ -37,7 +43,8 @@ Status LastErrorStatus(const std::string& what, const std::string& path) {
 
 // A folder where a file is expected gets the same reason as on other systems.
 Status IsAFolderStatus(const std::string& what, const std::string& path) {
-  return Status::Error(what + " " + path + ": " + SystemReason(EISDIR));
+  return Status::Error(StatusKind::kIo, what + " " + path + ": " + SystemReason(EISDIR),
+                       SystemReason(EISDIR));
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -465,7 +472,7 @@ void AtomicFileWriter::Discard() {
   finished_ = false;
 }
 
-Status AtomicFileWriter::Open() {
+Status AtomicFileWriter::Create() {
   Discard();
   if (IsFolder(destination_)) return IsAFolderStatus("Can't write", destination_);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -507,12 +514,6 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
     return ErrnoStatus("Can't write", destination_);
   }
   return Status::Ok();
-}
-
-Status AtomicFileWriter::Commit() {
-  Status status = Finish();
-  if (!status.ok()) return status;
-  return Publish();
 }
 
 Status AtomicFileWriter::Finish() {
@@ -572,16 +573,6 @@ Status AtomicFileWriter::Publish() {
   return Status::Ok();
 }
 
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
-                           Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = writer.Open();
-  if (!status.ok()) return status;
-  status = writer.Write(contents.data(), contents.size());
-  if (!status.ok()) return status;
-  return writer.Commit();
-}
-
 Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
   if (IsFolder(source)) return IsAFolderStatus("Can't read", source);
   Handle in(OpenExisting(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
@@ -609,14 +600,6 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
     return status;
   }
   return writer.Finish();
-}
-
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = CopyIntoWriter(source, writer);
-  if (!status.ok()) return status;
-  return writer.Publish();
 }
 
 // fd_ is a descriptor of the runtime that owns the Windows handle, so that

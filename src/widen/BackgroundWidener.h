@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RunReporter.h"
+#include "base/RunReporter.h"
 #include "widen/WidenOutcome.h"
 
 namespace mwp {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/RunReporter.h"
+#include "base/Status.h"
 #include "formats/ByteStream.h"
 #include "formats/Frame16.h"
-#include "platform/RunReporter.h"
-#include "platform/Status.h"
 #include "widen/WidenOutcome.h"
 
 namespace mwp {

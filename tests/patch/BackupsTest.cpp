@@ -47,6 +47,21 @@ TEST(BackupsTest, ABackupIsMadeOnceAndNeverRefreshed) {
   EXPECT_FALSE(FileExists(folder.Path("Backup/absent")));
 }
 
+// A missing game file is nothing to save, but a backup that can't be written
+// is an error even when what is missing is the folder it goes into.
+TEST(BackupsTest, OnlyAMissingSourceIsNoError) {
+  testing_support::ScratchFolder folder("backups");
+  ASSERT_TRUE(WriteFileAtomically(folder.Path("game.frm16"), Bytes("x")).ok());
+
+  Status noSource = BackupIfMissing(folder.Path("absent"), folder.Path("absent.bak"));
+  Status noFolder = BackupIfMissing(folder.Path("game.frm16"), folder.Path("gone/game.frm16"));
+
+  EXPECT_TRUE(noSource.ok()) << noSource.message();
+  ASSERT_FALSE(noFolder.ok());
+  EXPECT_EQ(noFolder.kind(), StatusKind::kIo);
+  EXPECT_NE(noFolder.message().find(folder.Path("gone/game.frm16")), std::string::npos);
+}
+
 // No destination changes until every staged file is complete; what is not
 // published is removed.
 TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/RunReporter.h"
+#include "base/RunReporter.h"
 #include "support/TestBytes.h"
 
 namespace mwp::testing_support {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RunReporter.h"
 #include "formats/Frame16.h"
-#include "platform/RunReporter.h"
 #include "support/TestSupport.h"
 #include "widen/WidenSupport.h"
 
