@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/ByteOrder.h"
+#include "formats/Frame16.h"
+#include "formats/Seq16.h"
 #include "platform/RunReporter.h"
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
@@ -18,23 +21,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int16_t kRunCodedType = 68;
-constexpr size_t kSequenceHeaderBytes = 95;
-
 class QuietReporter : public RunReporter {
  public:
   void Log(const std::string&) override {}
   void ShowMessage(const std::string&) override {}
 };
-
-void Put16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(Bytes& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
 
 // A run-coded layer and, alongside, one companion byte per stored colour.
 struct GeneratedLayer {
@@ -67,12 +58,12 @@ GeneratedLayer PaintedRows(int width, int height, uint32_t seed) {
       if (choice < 55) {
         layer.runs.push_back(static_cast<uint8_t>(0x40 + n));
         for (int i = 0; i < n; ++i) {
-          Put16(layer.runs, static_cast<uint16_t>(colour(random)));
+          AppendLE16(layer.runs, static_cast<uint16_t>(colour(random)));
           layer.companion.push_back(static_cast<uint8_t>(i));
         }
       } else if (choice < 85) {
         layer.runs.push_back(static_cast<uint8_t>(n));
-        Put16(layer.runs, static_cast<uint16_t>(colour(random)));
+        AppendLE16(layer.runs, static_cast<uint16_t>(colour(random)));
         layer.companion.push_back(0x80);
       } else {
         layer.runs.push_back(static_cast<uint8_t>(0x80 + n));
@@ -84,9 +75,9 @@ GeneratedLayer PaintedRows(int width, int height, uint32_t seed) {
 }
 
 void AppendLayer(Bytes& out, const Bytes& runs, const std::vector<int32_t>& offsets) {
-  Put32(out, static_cast<uint32_t>(4 + runs.size()));
+  AppendLE32(out, static_cast<uint32_t>(4 + runs.size()));
   out.insert(out.end(), runs.begin(), runs.end());
-  for (int32_t offset : offsets) Put32(out, static_cast<uint32_t>(offset));
+  for (int32_t offset : offsets) AppendLE32(out, static_cast<uint32_t>(offset));
 }
 
 // A Type 68 record with layer 4 and, when `withCompanion`, layer 3.
@@ -95,14 +86,14 @@ Bytes Frame16File(int width, int height, bool withCompanion) {
   Bytes out;
   for (uint16_t field : {uint16_t{0x1032}, uint16_t{0}, uint16_t{0}, static_cast<uint16_t>(width),
                          static_cast<uint16_t>(height), uint16_t{0},
-                         static_cast<uint16_t>(kRunCodedType), uint16_t{0}}) {
-    Put16(out, field);
+                         static_cast<uint16_t>(Frame16::kTypeGameRunCoded), uint16_t{0}}) {
+    AppendLE16(out, field);
   }
   for (int slot = 0; slot < 5; ++slot) {
     uint32_t size = 0;
     if (slot == 3 && withCompanion) size = static_cast<uint32_t>(4 + layer.companion.size());
     if (slot == 4) size = static_cast<uint32_t>(4 + layer.runs.size());
-    Put32(out, size);
+    AppendLE32(out, size);
   }
   if (withCompanion) AppendLayer(out, layer.companion, layer.companionOffsets);
   AppendLayer(out, layer.runs, layer.offsets);
@@ -110,7 +101,8 @@ Bytes Frame16File(int width, int height, bool withCompanion) {
 }
 
 void BM_WidenBackground800x600To2560x1440(benchmark::State& state) {
-  Bytes source(kSequenceHeaderBytes, 0);
+  const Seq16Header header;
+  Bytes source(header.bytes().begin(), header.bytes().end());
   const Bytes image = Frame16File(800, 600, false);
   source.insert(source.end(), image.begin(), image.end());
   QuietReporter reporter;

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "formats/ByteStream.h"
 #include "formats/Frame16.h"
 
 namespace {
@@ -15,20 +15,16 @@ void CountPixel(int32_t, int32_t, uint32_t, uint32_t) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mwp::Frame16 image;
-  if (!mwp::ReadFrame16FromBytes(std::vector<uint8_t>(data, data + size), image).ok()) return 0;
+  if (!mwp::ReadFrame16FromBytes(data, size, image).ok()) return 0;
   for (uint32_t layer = 0; layer < 6; ++layer) image.ForEachPixel(layer, 0, 0, CountPixel, 0);
 
   // A record that reads must write back exactly the bytes it was read from.
-  char* written = nullptr;
-  size_t writtenSize = 0;
-  FILE* out = open_memstream(&written, &writtenSize);
-  if (out == nullptr) return 0;
-  bool ok = image.WriteHeader(out).ok() && image.WriteLayers(out).ok();
-  std::fclose(out);
-  if (ok && (writtenSize > size || std::memcmp(written, data, writtenSize) != 0)) {
+  std::vector<uint8_t> written;
+  mwp::VectorByteSink sink(written);
+  bool ok = image.WriteHeader(sink).ok() && image.WriteLayers(sink).ok();
+  if (ok && (written.size() > size || std::memcmp(written.data(), data, written.size()) != 0)) {
     __builtin_trap();
   }
-  std::free(written);
 
   FILE* devNull = std::fopen("/dev/null", "w");
   if (devNull != nullptr) {

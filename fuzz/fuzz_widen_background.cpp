@@ -6,6 +6,7 @@
 
 #include "FuzzReporter.h"
 #include "formats/Frame16.h"
+#include "formats/Seq16.h"
 #include "widen/BackgroundWidener.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,12 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mwp::WidenOutcome outcome =
       mwp::WidenBackgroundBytes(source, targetWidth, targetHeight, out, reporter);
   if (outcome == mwp::WidenOutcome::kWritten) {
-    constexpr size_t kSequenceHeaderBytes = 95;
-    if (out.size() < kSequenceHeaderBytes) __builtin_trap();
+    // What the widening writes must read back as a background of the new size.
+    mwp::Seq16Header header;
     mwp::Frame16 widened;
-    std::vector<uint8_t> record(out.begin() + kSequenceHeaderBytes, out.end());
-    if (!mwp::ReadFrame16FromBytes(record, widened).ok()) __builtin_trap();
+    if (!mwp::ReadSeq16FromBytes(out.data(), out.size(), header, widened).ok()) __builtin_trap();
     if (widened.W != targetWidth || widened.H != targetHeight) __builtin_trap();
+    if (header.ScreenWidth() != targetWidth || header.ScreenHeight() != targetHeight) {
+      __builtin_trap();
+    }
   }
   return 0;
 }

@@ -38,6 +38,8 @@ while IFS= read -r -d '' background; do
 done < <(find "$sample" -name '*.seq16' -print0)
 cp "$sample/Morvessan.CFG" "$work/seeds/fuzz_ini_editor/"
 printf 'a=b\n[options ]\n screen width = 1\r\n' >"$work/seeds/fuzz_ini_editor/mixed.ini"
+printf '\xef\xbb\xbf[Options]\rScreen Width\r' >"$work/seeds/fuzz_ini_editor/utf8-bom-cr.ini"
+printf '\xff\xfe[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0' >"$work/seeds/fuzz_ini_editor/utf16.ini"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

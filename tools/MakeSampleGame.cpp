@@ -17,8 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/ByteOrder.h"
+#include "formats/ByteStream.h"
 #include "formats/Frame16.h"
+#include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
+#include "formats/Seq16.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -26,8 +30,6 @@ namespace {
 
 // Longer than the farthest byte that the executable patches reach.
 constexpr size_t kSampleExecutableSize = 0x320000;
-constexpr int16_t kTypeRunCoded = 68;
-constexpr size_t kSequenceHeaderBytes = 95;
 
 class SampleWriter {
  public:
@@ -53,15 +55,13 @@ class SampleWriter {
       if (kind <= 3) {
         uint16_t colour = Colour();
         out.push_back(static_cast<uint8_t>(kRunFill | n));
-        out.push_back(static_cast<uint8_t>(colour & 0xFF));
-        out.push_back(static_cast<uint8_t>(colour >> 8));
+        AppendLE16(out, colour);
         if (companion) companion->push_back(static_cast<uint8_t>(Below(256)));
       } else if (kind <= 7) {
         out.push_back(static_cast<uint8_t>(kRunLiteral | n));
         for (int i = 0; i < n; ++i) {
           uint16_t colour = Colour();
-          out.push_back(static_cast<uint8_t>(colour & 0xFF));
-          out.push_back(static_cast<uint8_t>(colour >> 8));
+          AppendLE16(out, colour);
           if (companion) companion->push_back(static_cast<uint8_t>(Below(256)));
         }
       } else {
@@ -77,7 +77,7 @@ class SampleWriter {
   void Record(Frame16& record, int width, int height, bool companionLayer3) {
     record.W = static_cast<uint16_t>(width);
     record.H = static_cast<uint16_t>(height);
-    record.Type = kTypeRunCoded;
+    record.Type = Frame16::kTypeGameRunCoded;
     record.X = static_cast<int16_t>(Below(50));
     record.Y = static_cast<int16_t>(-Below(50));
     LayerBuilder colours;
@@ -105,22 +105,20 @@ class SampleWriter {
   std::mt19937 random_;
 };
 
-Status WriteRecord(const std::string& path, const std::vector<uint8_t>& prefix, Frame16& record) {
+// A .frm16 file, or a .seq16 file when `header` is given.
+Status WriteRecord(const std::string& path, const Seq16Header* header, Frame16& record) {
   AtomicFileWriter writer(path);
   Status status = writer.Open();
-  if (status.ok()) status = writer.Write(prefix.data(), prefix.size());
-  if (status.ok()) status = record.WriteHeader(writer.stream());
-  if (status.ok()) status = record.WriteLayers(writer.stream());
+  FileByteSink sink(writer.stream());
+  if (status.ok() && header != nullptr) status = header->Write(sink);
+  if (status.ok()) status = record.WriteHeader(sink);
+  if (status.ok()) status = record.WriteLayers(sink);
   if (!status.ok()) return status;
   return writer.Commit();
 }
 
 Status WriteText(const std::string& path, const std::string& text) {
   return WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-void PutInt32(std::vector<uint8_t>& bytes, size_t offset, int32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 Status MakeSampleGame(const std::string& folderArgument, bool full) {
@@ -145,31 +143,32 @@ Status MakeSampleGame(const std::string& folderArgument, bool full) {
     std::string path;
     int width, height;
   };
-  const Image hudImages[] = {{textWindow + "HUD Text Window Top.frm16", 400, 24},
-                             {textWindow + "HUD Text Window Bottom.frm16", 400, 110},
-                             {hudPieces + "Hud Background.frm16", 800, 40},
-                             {hudPieces + "Hud Background Without Lion.frm16", 800, 40}};
+  const Image hudImages[] = {
+      {textWindow + "HUD Text Window Top.frm16", 400, 24},
+      {textWindow + "HUD Text Window Bottom.frm16", 400, 110},
+      {hudPieces + "Hud Background.frm16", kNativeScreenWidth, 40},
+      {hudPieces + "Hud Background Without Lion.frm16", kNativeScreenWidth, 40}};
   for (const Image& image : hudImages) {
     Frame16 record;
     sample.Record(record, image.width, image.height, true);
-    status = WriteRecord(image.path, {}, record);
+    status = WriteRecord(image.path, nullptr, record);
     if (!status.ok()) return status;
   }
 
-  const int backgroundWidth = full ? 800 : 160;
-  const int backgroundHeight = full ? 600 : 120;
+  const int backgroundWidth = full ? kNativeScreenWidth : 160;
+  const int backgroundHeight = full ? kNativeScreenHeight : 120;
   for (int i = 1; i <= 7; ++i) {
-    std::vector<uint8_t> header(kSequenceHeaderBytes);
-    for (uint8_t& byte : header) byte = static_cast<uint8_t>(sample.Below(256));
-    PutInt32(header, 29, 0);
-    PutInt32(header, 33, 0);
-    PutInt32(header, 86, backgroundWidth);
-    PutInt32(header, 90, backgroundHeight);
+    Seq16Header header;
+    for (uint8_t& byte : header.bytes()) byte = static_cast<uint8_t>(sample.Below(256));
+    header.SetPictureLeft(0);
+    header.SetPictureTop(0);
+    header.SetScreenWidth(backgroundWidth);
+    header.SetScreenHeight(backgroundHeight);
     Frame16 record;
     sample.Record(record, backgroundWidth, backgroundHeight, false);
     char name[64];
     std::snprintf(name, sizeof name, "Background %02d.seq16", i);
-    status = WriteRecord(backgrounds + name, header, record);
+    status = WriteRecord(backgrounds + name, &header, record);
     if (!status.ok()) return status;
   }
 

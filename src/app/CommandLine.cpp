@@ -1,12 +1,14 @@
 // The command-line front end: the same patch run as the dialog's "Apply",
 // driven by arguments, for scripts and for machines without a display.
 
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/DisplayModeList.h"
 #include "patch/PatchRun.h"
+#include "patch/RestoreRun.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/ProgramArguments.h"
@@ -17,14 +19,20 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// The run finished ("Done!"), but its output could not all be written.
+constexpr int kExitDoneOutputLost = 3;
 constexpr long kMinWidth = 800;
 constexpr long kMinHeight = 600;
 constexpr long kMaxSide = 16384;
+constexpr size_t kMaxSideDigits = 5;
+
+const char kProgramName[] = "morvessan-widescreen-cli";
 
 const char kUsage[] =
-    "usage: morvessan-widescreen-cli [--game-dir DIR] [--windowed] WIDTHxHEIGHT\n"
+    "usage: morvessan-widescreen-cli [--game-dir DIR] [--windowed] [--] WIDTHxHEIGHT\n"
+    "       morvessan-widescreen-cli [--game-dir DIR] --restore\n"
     "       morvessan-widescreen-cli --list-modes\n"
-    "       morvessan-widescreen-cli --help\n"
+    "       morvessan-widescreen-cli --help | --version\n"
     "\n"
     "Converts an installed copy of Morvessan to run at WIDTHxHEIGHT, exactly as the\n"
     "dialog's \"Apply\" does: the files it rewrites are saved once into \"Backup/\" in\n"
@@ -34,31 +42,46 @@ const char kUsage[] =
     "                   width 800 to 16384, height 600 to 16384\n"
     "  --game-dir DIR   the game folder (default: the current directory)\n"
     "  --windowed       run the game in a window (default: fullscreen mode)\n"
+    "  --restore        put the game's original files back from \"Backup/\" (an undo;\n"
+    "                   \"Backup/\" stays, so the tool can be applied again)\n"
     "  --list-modes     print the display modes that the dialog would offer, one a line\n"
-    "  --help           print this text\n"
+    "  --help           print this text (wherever it stands, before any other option)\n"
+    "  --version        print the version of this tool\n"
+    "  --               end of the options: what follows is no option\n"
     "\n"
     "Progress lines go to standard output, messages to standard error.\n"
-    "Exit status: 0 when the run finished (\"Done!\"), 1 when it was refused or\n"
-    "failed, 2 on a usage error.\n";
+    "Exit status: 0 when the run finished (\"Done!\") or the modes were listed, 1 when\n"
+    "the run was refused or failed or the display modes cannot be learnt, 2 on a\n"
+    "usage error, 3 when the run finished but its output could not be written.\n";
 
+// Output that cannot be written (a closed pipe, a full disk) must not stop a
+// run half-way: the run goes on, and the exit status says what was lost.
 class ConsoleReporter : public RunReporter {
  public:
   void Log(const std::string& line) override {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) outputLost_ = true;
   }
   void ShowMessage(const std::string& message) override {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    if (std::fprintf(stderr, "%s\n", message.c_str()) < 0) outputLost_ = true;
   }
+  bool outputLost() const { return outputLost_; }
+
+ private:
+  bool outputLost_ = false;
 };
 
-// Digits only, no sign or blanks, within [low, high].
+// Decimal digits only, no sign or blanks, within [low, high]. Leading zeros
+// do not count: 0800 is 800.
 bool ParseSide(const std::string& text, long low, long high, long& value) {
-  if (text.empty() || text.size() > 5) return false;
+  if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }
-  value = std::stol(text);
+  const size_t firstSignificant = text.find_first_not_of('0');
+  if (firstSignificant == std::string::npos) return false;  // zero
+  const std::string digits = text.substr(firstSignificant);
+  if (digits.size() > kMaxSideDigits) return false;
+  value = std::stol(digits);
   return value >= low && value <= high;
 }
 
@@ -70,45 +93,127 @@ bool ParseResolutionArgument(const std::string& text, long& width, long& height)
 }
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "morvessan-widescreen-cli: %s\n\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "%s: %s\n\n%s", kProgramName, problem.c_str(), kUsage);
   return kExitUsage;
 }
 
-int Main(int argc, char** argv) {
-  std::string gameDir;
-  std::string resolution;
-  bool windowed = false;
+// The arguments as read, before anything is acted on: --help and --version
+// win over every other argument, even one in error.
+struct Arguments {
+  bool help = false;
+  bool version = false;
   bool listModes = false;
+  bool restore = false;
+  bool windowed = false;
+  bool hasGameDir = false;
+  std::string gameDir;
+  std::vector<std::string> operands;
+  std::string firstProblem;  // empty when the arguments are well formed
+};
+
+Arguments ReadArguments(int argc, char** argv) {
+  Arguments arguments;
+  auto problem = [&arguments](const std::string& text) {
+    if (arguments.firstProblem.empty()) arguments.firstProblem = text;
+  };
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
-      return kExitDone;
+    if (optionsEnded || argument.empty() || argument[0] != '-') {
+      arguments.operands.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+    } else if (argument == "--version") {
+      arguments.version = true;
     } else if (argument == "--list-modes") {
-      listModes = true;
+      arguments.listModes = true;
     } else if (argument == "--windowed") {
-      windowed = true;
+      arguments.windowed = true;
+    } else if (argument == "--restore") {
+      arguments.restore = true;
     } else if (argument == "--game-dir") {
-      if (i + 1 >= argc) return UsageError("--game-dir needs a folder");
-      gameDir = argv[++i];
-      if (gameDir.empty()) return UsageError("--game-dir needs a folder");
-    } else if (!argument.empty() && argument[0] == '-') {
-      return UsageError("unknown option " + argument);
-    } else if (resolution.empty()) {
-      resolution = argument;
+      // The folder is the next argument whatever it looks like, as a folder
+      // named "--help" is still a folder.
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        problem("--game-dir needs a folder");
+        ++i;
+        continue;
+      }
+      arguments.hasGameDir = true;
+      arguments.gameDir = argv[++i];
     } else {
-      return UsageError("more than one resolution given");
+      problem("unknown option " + argument);
     }
   }
-  if (listModes) {
-    if (!resolution.empty() || windowed || !gameDir.empty()) {
-      return UsageError("--list-modes takes no other arguments");
-    }
-    CollectReportedDisplayModes();
-    for (const std::string& entry : DisplayModeEntries()) std::printf("%s\n", entry.c_str());
+  return arguments;
+}
+
+std::string GameFolderOf(const Arguments& arguments) {
+  return arguments.hasGameDir ? WithTrailingSeparator(arguments.gameDir)
+                              : CurrentDirectoryWithSeparator();
+}
+
+// The run itself would only say that Morvessan.exe is missing.
+bool CheckGameFolder(const std::string& gameDir) {
+  PathKind kind = PathKind::kMissing;
+  const Status status = QueryPathKind(gameDir, kind);
+  if (!status.ok()) {
+    std::fprintf(stderr, "Error! %s\n", status.message().c_str());
+  } else if (kind == PathKind::kMissing) {
+    std::fprintf(stderr, "Error! The game folder %s does not exist!\n", gameDir.c_str());
+  } else if (kind != PathKind::kFolder) {
+    std::fprintf(stderr, "Error! The game folder %s is a file, not a folder!\n", gameDir.c_str());
+  }
+  return status.ok() && kind == PathKind::kFolder;
+}
+
+int ListModes() {
+  const Status status = CollectReportedDisplayModes();
+  if (!status.ok()) {
+    std::fprintf(stderr, "%s: cannot list the display modes: %s\n", kProgramName,
+                 status.message().c_str());
+    return kExitFailed;
+  }
+  for (const std::string& entry : DisplayModeEntries()) std::printf("%s\n", entry.c_str());
+  return kExitDone;
+}
+
+int Main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that goes away (`| head -n1`) must not kill a run between two
+  // of its renames; the failed write is noticed instead.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  const Arguments arguments = ReadArguments(argc, argv);
+  if (arguments.help) {
+    std::fputs(kUsage, stdout);
     return kExitDone;
   }
-  if (resolution.empty()) return UsageError("no resolution given");
+  if (arguments.version) {
+    std::printf("%s %s\n", kProgramName, MWP_VERSION);
+    return kExitDone;
+  }
+  if (!arguments.firstProblem.empty()) return UsageError(arguments.firstProblem);
+  if (arguments.listModes) {
+    if (!arguments.operands.empty() || arguments.windowed || arguments.hasGameDir) {
+      return UsageError("--list-modes takes no other arguments");
+    }
+    return ListModes();
+  }
+  if (arguments.restore) {
+    if (!arguments.operands.empty() || arguments.windowed) {
+      return UsageError("--restore takes no resolution and no --windowed");
+    }
+    if (arguments.hasGameDir && !CheckGameFolder(arguments.gameDir)) return kExitFailed;
+    ConsoleReporter reporter;
+    if (!RunRestore(GameFolderOf(arguments), reporter)) return kExitFailed;
+    return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
+  }
+  if (arguments.operands.empty()) return UsageError("no resolution given");
+  if (arguments.operands.size() > 1) return UsageError("more than one resolution given");
+  const std::string& resolution = arguments.operands.front();
   long width = 0;
   long height = 0;
   if (!ParseResolutionArgument(resolution, width, height)) {
@@ -117,16 +222,18 @@ int Main(int argc, char** argv) {
         "height of 600 to 16384, not \"" +
         resolution + "\"");
   }
+  if (arguments.hasGameDir && !CheckGameFolder(arguments.gameDir)) return kExitFailed;
 
   PatchRequest request;
-  request.gameFolder =
-      gameDir.empty() ? CurrentDirectoryWithSeparator() : WithTrailingSeparator(gameDir);
+  request.gameFolder = GameFolderOf(arguments);
   request.hasSelection = true;
   request.selectedEntry = std::to_string(width) + "x" + std::to_string(height);
-  request.fullscreen = !windowed;
+  request.fullscreen = !arguments.windowed;
   KeepFreedMemoryForReuse();
   ConsoleReporter reporter;
-  return RunPatch(request, reporter) ? kExitDone : kExitFailed;
+  const bool done = RunPatch(request, reporter);
+  if (!done) return kExitFailed;
+  return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
 }
 
 }  // namespace

@@ -2,16 +2,18 @@
 
 #include <cstdio>
 
+#include "formats/GameScreen.h"
+
 namespace mwp {
 
 std::vector<DisplayMode> DisplayModeList;
 
 namespace {
 
-// The game draws in 16-bit colour, at no less than its native 800 by 600.
+// The game draws in 16-bit colour, at no less than its native screen size.
 constexpr uint32_t kGameBitsPerPixel = 16;
-constexpr int32_t kMinimumWidth = 800;
-constexpr int32_t kMinimumHeight = 600;
+constexpr int32_t kMinimumWidth = kNativeScreenWidth;
+constexpr int32_t kMinimumHeight = kNativeScreenHeight;
 
 }  // namespace
 
@@ -23,12 +25,14 @@ EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode) {
   return EnumerationReply::Continue;
 }
 
-void CollectReportedDisplayModes() {
+Status CollectReportedDisplayModes() {
   std::vector<ReportedDisplayMode> reported;
-  if (!EnumerateDisplayModes(reported)) return;
+  Status status = EnumerateDisplayModes(reported);
+  if (!status.ok()) return status;
   for (const ReportedDisplayMode& mode : reported) {
     if (CollectDisplayMode(mode) != EnumerationReply::Continue) break;
   }
+  return Status::Ok();
 }
 
 std::string DisplayModeText(const DisplayMode& mode) {

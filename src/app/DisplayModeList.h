@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DisplayModes.h"
+#include "platform/Status.h"
 
 namespace mwp {
 
@@ -34,8 +35,9 @@ enum class EnumerationReply {
 EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode);
 
 // Passes every mode that the display system reports to CollectDisplayMode.
-// Without a display system nothing is collected.
-void CollectReportedDisplayModes();
+// Without a display system, or when it cannot report modes, nothing is
+// collected and the status says why.
+Status CollectReportedDisplayModes();
 
 // The entry text of a mode, "%dx%d": "1024x768".
 std::string DisplayModeText(const DisplayMode& mode);

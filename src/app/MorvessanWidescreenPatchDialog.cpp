@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/DisplayModeList.h"
+#include "app/DisplayText.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
 #include "platform/RunReporter.h"
@@ -39,10 +40,10 @@ class DialogRunReporter : public RunReporter {
  public:
   explicit DialogRunReporter(wxTextCtrl& log) : log_(log) {}
 
-  void Log(const std::string& line) override { log_.AppendText(wxString::FromUTF8(line)); }
+  void Log(const std::string& line) override { log_.AppendText(ToDisplayText(line)); }
 
   void ShowMessage(const std::string& message) override {
-    wxMessageBox(wxString::FromUTF8(message), "Message", wxOK | wxCENTRE);
+    wxMessageBox(ToDisplayText(message), "Message", wxOK | wxCENTRE);
   }
 
  private:
@@ -125,7 +126,8 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
 }
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
-  CollectReportedDisplayModes();
+  // Without modes the list stays empty; the dialog shows no message for it.
+  (void)CollectReportedDisplayModes();
   wxArrayString entries;
   for (const std::string& entry : DisplayModeEntries()) {
     entries.Add(wxString::FromUTF8(entry));

@@ -2,13 +2,39 @@
 
 #include <algorithm>
 
+#include "exepatch/ExePatchTable.h"
 #include "exepatch/ExePatcher.h"
-#include "exepatch/LittleEndian.h"
+#include "formats/ByteOrder.h"
 
 namespace mwp {
 
+namespace {
+
+// Where the code patches go on into the game's own code, memory-image
+// addresses as the comments of the table below name them: the places a chain
+// returns to, the two routines that patches 16 and 22 call, and where the short
+// jumps of patches 16 and 18 land. Every relative jump and call of a patch goes
+// to one of these or to an instruction of a patch; the check below the table
+// holds the table to that.
+constexpr std::array<uint32_t, 12> kExitAddresses = {
+    0x58D293,  // end of the chain of patches 3 to 5
+    0x4BA2BC,  // patches 6 to 8
+    0x50BFF0,  // patches 9 and 10
+    0x513999,  // patches 11 to 13
+    0x5B4C10,  // called by patch 16
+    0x5B4C20,  // called by patch 22
+    0x61BDD8,  // patches 14 to 52, from patches 33, 35, 37 and 52
+    0x61C2A3,  // the short jump of patch 16
+    0x61C320,  // the short jump of patch 18
+    0x4FC2A0,  // patches 53 to 56
+    0x5C68F0,  // patches 57 to 60
+    0x5A7B66,  // patches 64 to 67
+};
+
+}  // namespace
+
 // Addresses in the comments are in the memory image (position + 0x400000).
-constexpr std::array<ExeCodePatch, 67> ExeCodePatchList = {{
+constexpr ExeCodePatchArray ExeCodePatchList = {{
     // {position, length, bytes},  // patch number
     // Plain values: W-461 at 0x5877AB and W-1214 at 0x587D73.
     {0x1877AB, 4, "{W-461}"},   // 1
@@ -174,15 +200,15 @@ constexpr CodePatchLayout ParseCodePatch(std::string_view text) {
   return layout;
 }
 
-constexpr std::array<CodePatchLayout, ExeCodePatchList.size()> ParseAllCodePatches() {
-  std::array<CodePatchLayout, ExeCodePatchList.size()> layouts{};
-  for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
-    layouts[i] = ParseCodePatch(ExeCodePatchList[i].bytes);
-  }
+using CodePatchLayouts = std::array<CodePatchLayout, ExeCodePatchList.size()>;
+
+constexpr CodePatchLayouts ParseAllCodePatches(const ExeCodePatchArray& patches) {
+  CodePatchLayouts layouts{};
+  for (size_t i = 0; i < patches.size(); ++i) layouts[i] = ParseCodePatch(patches[i].bytes);
   return layouts;
 }
 
-constexpr std::array<CodePatchLayout, ExeCodePatchList.size()> kLayouts = ParseAllCodePatches();
+constexpr CodePatchLayouts kLayouts = ParseAllCodePatches(ExeCodePatchList);
 
 constexpr bool EveryPatchReadsAsItsLength() {
   for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
@@ -207,6 +233,144 @@ constexpr bool PatchesAreDisjointAndInsideExpectedFile() {
 }
 static_assert(PatchesAreDisjointAndInsideExpectedFile(), "code patches overlap or overrun");
 
+// One instruction of a code patch, as far as the jump check needs to know it.
+struct Instruction {
+  uint8_t length = 0;     // 0: not an instruction that the decoder knows
+  bool relative = false;  // a jump or call whose operand counts from the next instruction
+  int32_t displacement = 0;
+};
+
+// The bytes of a ModRM operand in 32-bit code: the ModRM byte, a SIB byte and
+// a displacement, as the ModRM byte and the SIB byte call for them.
+constexpr uint8_t ModRmOperandLength(const CodePatchLayout& layout, size_t at) {
+  if (at >= layout.length) return 0;
+  const uint8_t modRm = layout.fixed[at];
+  const int mod = modRm >> 6;
+  const int rm = modRm & 7;
+  if (mod == 3) return 1;
+  uint8_t length = 1;
+  if (rm == 4) {
+    if (at + 1 >= layout.length) return 0;
+    length += 1;
+    if (mod == 0 && (layout.fixed[at + 1] & 7) == 5) length += 4;
+  } else if (mod == 0 && rm == 5) {
+    length += 4;
+  }
+  if (mod == 1) length += 1;
+  if (mod == 2) length += 4;
+  return length;
+}
+
+constexpr int32_t SignedOperand(const CodePatchLayout& layout, size_t at, size_t bytes) {
+  if (bytes == 1) return static_cast<int8_t>(layout.fixed[at]);
+  return static_cast<int32_t>(LoadLE32(layout.fixed.data() + at));
+}
+
+// Decodes the instruction at `at`. It knows the opcodes that the patches use
+// and no others, so that a patch with a new instruction fails the check below
+// until the decoder learns it.
+constexpr Instruction DecodeInstruction(const CodePatchLayout& layout, size_t at) {
+  Instruction instruction;
+  const uint8_t opcode = layout.fixed[at];
+  size_t operandAt = at + 1;
+  size_t relativeBytes = 0;
+  size_t length = 0;
+  if (opcode == 0x90 || opcode == 0x9B || opcode == 0x9E) {  // nop, wait, sahf
+    length = 1;
+  } else if (opcode == 0x68 || (opcode >= 0xB8 && opcode <= 0xBF)) {  // push, mov r32 imm32
+    length = 5;
+  } else if (opcode == 0x6A) {  // push imm8
+    length = 2;
+  } else if (opcode == 0xE8 || opcode == 0xE9) {  // call, jmp rel32
+    relativeBytes = 4;
+  } else if (opcode == 0xEB || (opcode >= 0x70 && opcode <= 0x7F)) {  // jmp, jcc rel8
+    relativeBytes = 1;
+  } else if (opcode == 0x0F && at + 1 < layout.length && layout.fixed[at + 1] >= 0x80 &&
+             layout.fixed[at + 1] <= 0x8F) {  // jcc rel32
+    operandAt = at + 2;
+    relativeBytes = 4;
+  } else if (opcode == 0x83) {  // arithmetic r/m32, imm8
+    const uint8_t operand = ModRmOperandLength(layout, at + 1);
+    length = operand == 0 ? 0 : 2u + operand;
+  } else if (opcode == 0x2B || opcode == 0x39 || opcode == 0x3B || opcode == 0x85 ||
+             opcode == 0x89 || opcode == 0x8B || opcode == 0xD1 || opcode == 0xD8 ||
+             opcode == 0xD9 || opcode == 0xDB || opcode == 0xDF || opcode == 0xFF) {
+    const uint8_t operand = ModRmOperandLength(layout, at + 1);
+    length = operand == 0 ? 0 : 1u + operand;
+  }
+  if (relativeBytes != 0) {
+    length = operandAt - at + relativeBytes;
+    // A resolution field in a jump's operand would move the jump with the screen size.
+    for (size_t f = 0; f < layout.fieldCount; ++f) {
+      if (layout.fields[f].offset + 4u > operandAt &&
+          layout.fields[f].offset < operandAt + relativeBytes) {
+        return Instruction{};
+      }
+    }
+  }
+  if (length == 0 || at + length > layout.length) return Instruction{};
+  instruction.length = static_cast<uint8_t>(length);
+  if (relativeBytes != 0) {
+    instruction.relative = true;
+    instruction.displacement = SignedOperand(layout, operandAt, relativeBytes);
+  }
+  return instruction;
+}
+
+// Patches 1 and 2 are a number each, not code.
+constexpr bool IsPlainValue(const CodePatchLayout& layout) {
+  return layout.fieldCount == 1 && layout.length == 4;
+}
+
+// True when an instruction of one of the patches starts at file position `position`.
+constexpr bool IsInstructionStart(const ExeCodePatchArray& patches, const CodePatchLayouts& layouts,
+                                  uint32_t position) {
+  for (size_t i = 0; i < patches.size(); ++i) {
+    if (IsPlainValue(layouts[i])) continue;
+    if (position < patches[i].position || position >= patches[i].position + layouts[i].length) {
+      continue;
+    }
+    for (size_t at = 0; at < layouts[i].length;) {
+      if (patches[i].position + at == position) return true;
+      const Instruction instruction = DecodeInstruction(layouts[i], at);
+      if (instruction.length == 0) return false;
+      at += instruction.length;
+    }
+  }
+  return false;
+}
+
+constexpr bool IsExit(uint32_t position) {
+  for (uint32_t address : kExitAddresses) {
+    if (address - kExeImageBase == position) return true;
+  }
+  return false;
+}
+
+// Every patch decodes into whole instructions, and every relative jump and
+// call lands on an instruction of a patch or at a named exit.
+constexpr bool JumpsLand(const ExeCodePatchArray& patches) {
+  const CodePatchLayouts layouts = ParseAllCodePatches(patches);
+  for (size_t i = 0; i < patches.size(); ++i) {
+    if (!layouts[i].valid) return false;
+    if (IsPlainValue(layouts[i])) continue;
+    for (size_t at = 0; at < layouts[i].length;) {
+      const Instruction instruction = DecodeInstruction(layouts[i], at);
+      if (instruction.length == 0) return false;
+      at += instruction.length;
+      if (!instruction.relative) continue;
+      // Wraps like the processor's own arithmetic.
+      const uint32_t target = patches[i].position + static_cast<uint32_t>(at) +
+                              static_cast<uint32_t>(instruction.displacement);
+      if (!IsInstructionStart(patches, layouts, target) && !IsExit(target)) return false;
+    }
+  }
+  return true;
+}
+static_assert(JumpsLand(ExeCodePatchList),
+              "a jump or call of a code patch lands neither on an instruction of a patch nor at "
+              "a named exit");
+
 // Signed 32-bit arithmetic done unsigned, so that any size wraps as two's
 // complement instead of overflowing; the halving is signed and truncates
 // toward zero (601 / 2 = 300).
@@ -218,6 +382,8 @@ uint32_t FieldValue(const ResolutionField& field, int32_t width, int32_t height)
 
 }  // namespace
 
+bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches) { return JumpsLand(patches); }
+
 Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height) {
   // Cleared before every patch so that nothing of one patch carries into the next.
   std::array<uint8_t, 30> scratch{};
@@ -227,7 +393,7 @@ Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height)
     std::copy_n(layout.fixed.begin(), layout.length, scratch.begin());
     for (size_t f = 0; f < layout.fieldCount; ++f) {
       const ResolutionField& field = layout.fields[f];
-      StoreLittleEndian32(FieldValue(field, width, height), scratch.data() + field.offset);
+      StoreLE32(scratch.data() + field.offset, FieldValue(field, width, height));
     }
     Status status = exe.WriteAt(ExeCodePatchList[i].position, scratch.data(), layout.length);
     if (!status.ok()) return status;

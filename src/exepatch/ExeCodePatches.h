@@ -23,8 +23,17 @@ struct ExeCodePatch {
   std::string_view bytes;
 };
 
+using ExeCodePatchArray = std::array<ExeCodePatch, 67>;
+
 // Written in this order, after the value table. No two of them overlap.
-extern const std::array<ExeCodePatch, 67> ExeCodePatchList;
+extern const ExeCodePatchArray ExeCodePatchList;
+
+// True when every patch of `patches` is made of instructions that the check
+// knows and each of their relative jumps and calls lands where an instruction
+// of one of them starts or at one of the exits into the game's own code that
+// the list names. ExeCodePatchList is held to this at compile time; a test
+// shows the check refusing a changed list.
+bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches);
 
 // Writes every patch of ExeCodePatchList into `exe`, then forces the file's data
 // to disk. Stops at the first failure, which names the file.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "exepatch/ExePatcher.h"
-#include "exepatch/LittleEndian.h"
+#include "formats/ByteOrder.h"
 
 namespace mwp {
 
@@ -188,7 +188,7 @@ Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, 
     Status status;
     if (row.mode == kWriteValue || row.mode == kWriteBitPattern) {
       uint8_t bytes[4];
-      StoreLittleEndian32(slot, bytes);
+      StoreLE32(bytes, slot);
       status = exe.WriteAt(position, bytes, sizeof bytes);
     } else if (row.mode == kWriteBytes) {
       status = exe.WriteAt(position, buffer.data(), std::min<size_t>(slot, buffer.size()));

@@ -1,7 +1,8 @@
 #include "formats/CObject.h"
 
+#include <cstdio>
+
 #include "formats/ByteOrder.h"
-#include "formats/StreamIO.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -17,7 +18,7 @@ constexpr size_t kBaseHeaderBytes = 12;
 constexpr uint32_t kDefaultCidFirst = 0x41D80000;
 constexpr uint32_t kDefaultCidSecond = 0;
 
-int32_t StreamPosition(FILE* stream) { return static_cast<int32_t>(std::ftell(stream)); }
+int32_t PositionOf(const ByteSource& source) { return static_cast<int32_t>(source.Position()); }
 
 }  // namespace
 
@@ -27,24 +28,25 @@ Status CObject::Load(const char* path) {
   StdioFile file;
   Status status = OpenForReading(path, file);
   if (!status.ok()) return status;
-  status = Read(file.get());
-  if (!status.ok()) return Status::Error(std::string(path) + ": " + status.message());
+  FileByteSource source(file.get());
+  status = Read(source);
+  if (!status.ok()) return status.WithContext(std::string(path) + ": ");
   return Status::Ok();
 }
 
-Status CObject::Read(FILE* stream) {
-  Off1 = StreamPosition(stream);
-  Status status = ReadHeader(stream);
-  if (status.ok()) status = ReadBody(stream);
+Status CObject::Read(ByteSource& source) {
+  Off1 = PositionOf(source);
+  Status status = ReadHeader(source);
+  if (status.ok()) status = ReadBody(source);
   // Recorded on failure too, so that a dump shows how far the reader got.
-  Off2 = StreamPosition(stream);
+  Off2 = PositionOf(source);
   return status;
 }
 
-Status CObject::ReadHeader(FILE* stream) {
+Status CObject::ReadHeader(ByteSource& source) {
   uint8_t bytes[kBaseHeaderBytes];
-  if (!ReadExactly(stream, bytes, sizeof bytes)) {
-    return Status::Error("damaged record: file ends inside the header");
+  if (!source.Read(bytes, sizeof bytes)) {
+    return Status::Error(StatusKind::kDamaged, "damaged record: file ends inside the header");
   }
   CID[0] = LoadLE32(bytes + kCidFirstOffset);
   CID[1] = LoadLE32(bytes + kCidSecondOffset);
@@ -55,19 +57,19 @@ Status CObject::ReadHeader(FILE* stream) {
   return Status::Ok();
 }
 
-Status CObject::ReadBody(FILE*) { return Status::Ok(); }
+Status CObject::ReadBody(ByteSource&) { return Status::Ok(); }
 
-Status CObject::Write(FILE*) { return Status::Ok(); }
+Status CObject::Write(ByteSink&) { return Status::Ok(); }
 
-Status CObject::WriteHeader(FILE* stream) {
+Status CObject::WriteHeader(ByteSink& sink) {
   uint8_t bytes[kBaseHeaderBytes];
   StoreLE32(bytes + kCidFirstOffset, CID[0]);
   StoreLE32(bytes + kCidSecondOffset, CID[1]);
   StoreLE32(bytes + kNumDPOffset, static_cast<uint32_t>(NumDP));
-  return WriteAll(stream, bytes, sizeof bytes);
+  return sink.Write(bytes, sizeof bytes);
 }
 
-Status CObject::WriteBody(FILE*) { return Status::Ok(); }
+Status CObject::WriteBody(ByteSink&) { return Status::Ok(); }
 
 void CObject::Print() {
   PrintHeader();

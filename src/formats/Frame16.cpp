@@ -26,11 +26,11 @@
 #include "formats/Frame16.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "formats/ByteOrder.h"
 #include "formats/RunCoding.h"
-#include "formats/StreamIO.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -40,6 +40,7 @@ namespace {
 constexpr size_t kSignatureOffset = 0;
 constexpr size_t kXOffset = 2;
 constexpr size_t kYOffset = 4;
+constexpr size_t kYBytes = 2;
 constexpr size_t kWOffset = 6;
 constexpr size_t kHOffset = 8;
 constexpr size_t kImmediateOffset = 10;
@@ -82,10 +83,10 @@ Frame16::Frame16()
       Type(kTypeRaw),
       Unknown(0) {}
 
-Status Frame16::ReadHeader(FILE* stream) {
+Status Frame16::ReadHeader(ByteSource& source) {
   uint8_t bytes[kHeaderBytes];
-  if (!ReadExactly(stream, bytes, sizeof bytes)) {
-    return Status::Error(Damaged("file ends inside the header"));
+  if (!source.Read(bytes, sizeof bytes)) {
+    return Status::Error(StatusKind::kDamaged, Damaged("file ends inside the header"));
   }
   Signature = LoadLE16(bytes + kSignatureOffset);
   X = static_cast<int16_t>(LoadLE16(bytes + kXOffset));
@@ -101,62 +102,67 @@ Status Frame16::ReadHeader(FILE* stream) {
   return Status::Ok();
 }
 
-Status Frame16::ReadBody(FILE* stream) {
+Status Frame16::ReadBody(ByteSource& source) {
   for (int i = 0; i < kLayerCount; ++i) {
     Frame16Layer& layer = layers[i];
     layer.data.clear();
     layer.rowOffsets.clear();
     if (layer.size == 0) continue;
-    Status status = ReadLayerData(stream, layer);
-    if (status.ok()) status = ReadRowOffsets(stream, layer);
+    Status status = ReadLayerData(source, layer);
+    if (status.ok()) status = ReadRowOffsets(source, layer);
     if (!status.ok()) return status;
   }
   return Status::Ok();
 }
 
-Status Frame16::ReadLayerData(FILE* stream, Frame16Layer& layer) {
+Status Frame16::ReadLayerData(ByteSource& source, Frame16Layer& layer) {
   const int index = IndexOf(*this, layer);
   std::vector<uint8_t> data;
   if (IsRaw()) {
     uint64_t expected = RawLayerBytes(W, H);
     if (layer.size != expected) {
-      return Status::Error(Damaged(
-          "raw " + LayerText(index) + " size " + std::to_string(layer.size) + " is not " +
-          std::to_string(W) + " x " + std::to_string(H) + " x 2 = " + std::to_string(expected)));
+      return Status::Error(
+          StatusKind::kDamaged,
+          Damaged("raw " + LayerText(index) + " size " + std::to_string(layer.size) + " is not " +
+                  std::to_string(W) + " x " + std::to_string(H) +
+                  " x 2 = " + std::to_string(expected)));
     }
-    if (!AppendExactly(stream, layer.size, data)) {
-      return Status::Error(Damaged("file ends inside " + LayerText(index)));
+    if (!source.Append(layer.size, data)) {
+      return Status::Error(StatusKind::kDamaged, Damaged("file ends inside " + LayerText(index)));
     }
   } else {
     uint8_t sizeBytes[kBlockSizeSlotBytes];
-    if (!ReadExactly(stream, sizeBytes, sizeof sizeBytes)) {
-      return Status::Error(Damaged("file ends inside " + LayerText(index)));
+    if (!source.Read(sizeBytes, sizeof sizeBytes)) {
+      return Status::Error(StatusKind::kDamaged, Damaged("file ends inside " + LayerText(index)));
     }
     uint32_t blockSize = LoadLE32(sizeBytes);
     if (blockSize < kBlockSizeSlotBytes) {
       return Status::Error(
+          StatusKind::kDamaged,
           Damaged(LayerText(index) + " block size " + std::to_string(blockSize) + " is below 4"));
     }
     if (blockSize != layer.size) {
-      return Status::Error(Damaged(LayerText(index) + " block size " + std::to_string(blockSize) +
-                                   " differs from its size " + std::to_string(layer.size) +
-                                   " in the header"));
+      return Status::Error(
+          StatusKind::kDamaged,
+          Damaged(LayerText(index) + " block size " + std::to_string(blockSize) +
+                  " differs from its size " + std::to_string(layer.size) + " in the header"));
     }
     // The buffer is the whole block, so the slot holds the block size as in the file.
     data.assign(sizeBytes, sizeBytes + kBlockSizeSlotBytes);
-    if (!AppendExactly(stream, blockSize - kBlockSizeSlotBytes, data)) {
-      return Status::Error(Damaged("file ends inside " + LayerText(index)));
+    if (!source.Append(blockSize - kBlockSizeSlotBytes, data)) {
+      return Status::Error(StatusKind::kDamaged, Damaged("file ends inside " + LayerText(index)));
     }
   }
   layer.data = std::move(data);
   return Status::Ok();
 }
 
-Status Frame16::ReadRowOffsets(FILE* stream, Frame16Layer& layer) {
+Status Frame16::ReadRowOffsets(ByteSource& source, Frame16Layer& layer) {
   const int index = IndexOf(*this, layer);
   std::vector<uint8_t> bytes;
-  if (!AppendExactly(stream, size_t{H} * kRowOffsetBytes, bytes)) {
-    return Status::Error(Damaged("file ends inside the row offsets of " + LayerText(index)));
+  if (!source.Append(size_t{H} * kRowOffsetBytes, bytes)) {
+    return Status::Error(StatusKind::kDamaged,
+                         Damaged("file ends inside the row offsets of " + LayerText(index)));
   }
   std::vector<int32_t> offsets(H);
   for (size_t r = 0; r < offsets.size(); ++r) {
@@ -173,6 +179,7 @@ Status Frame16::ReadRowOffsets(FILE* stream, Frame16Layer& layer) {
                               : "offset " + std::to_string(offsets[r]) + ", outside its block of " +
                                     std::to_string(layer.size) + " bytes";
       return Status::Error(
+          StatusKind::kDamaged,
           Damaged(LayerText(index) + " row " + std::to_string(r) + " starts at " + where));
     }
   }
@@ -180,7 +187,7 @@ Status Frame16::ReadRowOffsets(FILE* stream, Frame16Layer& layer) {
   return Status::Ok();
 }
 
-Status Frame16::WriteHeader(FILE* stream) {
+Status Frame16::WriteHeader(ByteSink& sink) {
   uint8_t bytes[kHeaderBytes];
   StoreLE16(bytes + kSignatureOffset, Signature);
   StoreLE16(bytes + kXOffset, static_cast<uint16_t>(X));
@@ -193,27 +200,27 @@ Status Frame16::WriteHeader(FILE* stream) {
   for (int i = 0; i < kLayerCount; ++i) {
     StoreLE32(bytes + kLayerSizesOffset + kLayerSizeBytes * i, layers[i].size);
   }
-  return WriteAll(stream, bytes, sizeof bytes);
+  return sink.Write(bytes, sizeof bytes);
 }
 
-Status Frame16::WriteLayers(FILE* stream) {
+Status Frame16::WriteLayers(ByteSink& sink) {
   for (int i = 0; i < kLayerCount; ++i) {
     if (layers[i].size == 0) continue;
-    Status status = WriteLayerData(stream, layers[i]);
-    if (status.ok()) status = WriteRowOffsets(stream, layers[i]);
+    Status status = WriteLayerData(sink, layers[i]);
+    if (status.ok()) status = WriteRowOffsets(sink, layers[i]);
     if (!status.ok()) return status;
   }
   return Status::Ok();
 }
 
-Status Frame16::WriteLayerData(FILE* stream, const Frame16Layer& layer) {
+Status Frame16::WriteLayerData(ByteSink& sink, const Frame16Layer& layer) {
   const int index = IndexOf(*this, layer);
   if (layer.data.size() < layer.size) {
     return Status::Error("can't write " + LayerText(index) + ": it holds " +
                          std::to_string(layer.data.size()) + " bytes, fewer than its size " +
                          std::to_string(layer.size));
   }
-  if (IsRaw()) return WriteAll(stream, layer.data.data(), layer.size);
+  if (IsRaw()) return sink.Write(layer.data.data(), layer.size);
   if (layer.size < kBlockSizeSlotBytes) {
     return Status::Error("can't write " + LayerText(index) + ": its size " +
                          std::to_string(layer.size) + " is below 4");
@@ -221,13 +228,12 @@ Status Frame16::WriteLayerData(FILE* stream, const Frame16Layer& layer) {
   // The slot's bytes in the buffer are never trusted: a rebuilt block carries zeros there.
   uint8_t sizeBytes[kBlockSizeSlotBytes];
   StoreLE32(sizeBytes, layer.size);
-  Status status = WriteAll(stream, sizeBytes, sizeof sizeBytes);
+  Status status = sink.Write(sizeBytes, sizeof sizeBytes);
   if (!status.ok()) return status;
-  return WriteAll(stream, layer.data.data() + kBlockSizeSlotBytes,
-                  layer.size - kBlockSizeSlotBytes);
+  return sink.Write(layer.data.data() + kBlockSizeSlotBytes, layer.size - kBlockSizeSlotBytes);
 }
 
-Status Frame16::WriteRowOffsets(FILE* stream, const Frame16Layer& layer) {
+Status Frame16::WriteRowOffsets(ByteSink& sink, const Frame16Layer& layer) {
   const int index = IndexOf(*this, layer);
   if (layer.rowOffsets.size() < H) {
     return Status::Error("can't write " + LayerText(index) + ": it has " +
@@ -237,7 +243,7 @@ Status Frame16::WriteRowOffsets(FILE* stream, const Frame16Layer& layer) {
   std::vector<uint8_t> bytes;
   bytes.reserve(size_t{H} * kRowOffsetBytes);
   for (size_t r = 0; r < H; ++r) AppendLE32(bytes, static_cast<uint32_t>(layer.rowOffsets[r]));
-  return WriteAll(stream, bytes.data(), bytes.size());
+  return sink.Write(bytes.data(), bytes.size());
 }
 
 void Frame16::PrintHeader() {
@@ -324,12 +330,28 @@ void Frame16::ForEachPixel(uint32_t layerIndex, int32_t x0, int32_t y0, PixelCal
 }
 
 Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image) {
-  // fmemopen refuses an empty buffer, and an empty record is damaged anyway.
-  if (size == 0) return Status::Error("damaged image: file ends inside the header");
-  // A stream opened for reading never writes to its buffer, so dropping const is safe.
-  StdioFile stream(fmemopen(const_cast<uint8_t*>(bytes), size, "rb"));
-  if (!stream) return Status::Error("can't read the image from memory");
-  return image.Read(stream.get());
+  MemoryByteSource source(bytes, size);
+  return image.Read(source);
+}
+
+Status SetFrame16YInFile(const std::string& path, int16_t y) {
+  uint8_t bytes[kYBytes];
+  StoreLE16(bytes, static_cast<uint16_t>(y));
+  RandomAccessFile file;
+  Status status = file.Open(path);
+  if (!status.ok()) return status;
+  uint64_t size = 0;
+  status = file.Size(size);
+  if (!status.ok()) return status;
+  // Writing past the end would grow the file; a file this short is no image.
+  if (size < kYOffset + kYBytes) {
+    return Status::Error("Can't set the window position in " + path +
+                         ": the file is too short to be an image");
+  }
+  status = file.WriteAt(kYOffset, bytes, sizeof bytes);
+  if (status.ok()) status = file.Sync();
+  if (!status.ok()) return status;
+  return file.Close();
 }
 
 }  // namespace mwp

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "formats/CObject.h"
@@ -31,13 +32,16 @@ class Frame16 : public CObject {
  public:
   static constexpr int kLayerCount = 5;
   static constexpr int16_t kTypeRaw = 64;
+  // The type of the game's own run-coded images: its HUD pieces and backgrounds.
+  // Any type but kTypeRaw is run-coded.
+  static constexpr int16_t kTypeGameRunCoded = 68;
   static constexpr size_t kHeaderBytes = 36;
 
   Frame16();
 
-  Status ReadHeader(FILE* stream) override;
-  Status ReadBody(FILE* stream) override;
-  Status WriteHeader(FILE* stream) override;
+  Status ReadHeader(ByteSource& source) override;
+  Status ReadBody(ByteSource& source) override;
+  Status WriteHeader(ByteSink& sink) override;
   void PrintHeader() override;
   void PrintBody() override;
   // Reports every drawn pixel of a layer, row by row, left to right. A row ends
@@ -47,7 +51,7 @@ class Frame16 : public CObject {
                             uint32_t userValue);
 
   // Writes every present layer: data block, then row-offset table.
-  Status WriteLayers(FILE* stream);
+  Status WriteLayers(ByteSink& sink);
 
   bool IsRaw() const { return Type == kTypeRaw; }
 
@@ -62,10 +66,10 @@ class Frame16 : public CObject {
   Frame16Layer layers[kLayerCount];
 
  private:
-  Status ReadLayerData(FILE* stream, Frame16Layer& layer);
-  Status ReadRowOffsets(FILE* stream, Frame16Layer& layer);
-  Status WriteLayerData(FILE* stream, const Frame16Layer& layer);
-  Status WriteRowOffsets(FILE* stream, const Frame16Layer& layer);
+  Status ReadLayerData(ByteSource& source, Frame16Layer& layer);
+  Status ReadRowOffsets(ByteSource& source, Frame16Layer& layer);
+  Status WriteLayerData(ByteSink& sink, const Frame16Layer& layer);
+  Status WriteRowOffsets(ByteSink& sink, const Frame16Layer& layer);
 };
 
 // Reads one record from `size` bytes held in memory, as Read does from a
@@ -74,5 +78,10 @@ Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image);
 inline Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& image) {
   return ReadFrame16FromBytes(bytes.data(), bytes.size(), image);
 }
+
+// Stores `y` in the Y field of the record that starts the file at `path`,
+// changing the file in place and forcing it to disk; every other byte stays.
+// The file must exist; one too short to hold the field is left as it is.
+Status SetFrame16YInFile(const std::string& path, int16_t y);
 
 }  // namespace mwp

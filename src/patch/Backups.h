@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/RunReporter.h"
+#include "patch/GameFiles.h"
 #include "platform/Status.h"
 
 namespace mwp {
@@ -12,20 +12,21 @@ namespace mwp {
 // again from the game's own files. A backup is complete or absent: it is copied
 // under a temporary name and renamed into place.
 
-// Creates the backup folder when it is missing. On failure shows
-// "Can't create directory: <game folder>Backup/" and returns false.
-bool EnsureBackupFolder(const std::string& gameFolder, RunReporter& reporter);
+// Creates the backup folder when it is missing. The error reads
+// "Can't create directory: <game folder>Backup/" and gives the reason.
+Status EnsureBackupFolder(const std::string& gameFolder);
 
 // Copies the game file to the backup path unless a backup is there already.
 // A missing game file leaves the backup absent (no error): the run decides
 // elsewhere whether it needs that file.
 Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath);
 
-// Copies the backup over the game file when the backup exists; otherwise
-// saves the game file as the backup.
-Status RestoreOrBackup(const std::string& gameFile, const std::string& backupPath);
+// Where a game file of the backup set lies, and where its backup does.
+std::string GamePath(const std::string& gameFolder, const GameFile& file);
+std::string BackupPath(const std::string& gameFolder, const GameFile& file);
 
-// Puts the pristine executable back over the game's one.
-Status RestoreExecutable(const std::string& gameFolder);
+// The copy that every run starts from: the backup, or the game's own file
+// where the backup is still to be made.
+std::string PristinePath(const std::string& gameFolder, const GameFile& file);
 
 }  // namespace mwp

@@ -4,35 +4,46 @@
 
 #include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
+#include "patch/StagedFiles.h"
 #include "platform/Files.h"
 
 namespace mwp {
 
-Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height) {
-  const std::string path = gameFolder + kConfigName;
-
+Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
+                       AtomicFileWriter& writer) {
+  PathKind kind = PathKind::kMissing;
+  Status status = QueryPathKind(path, kind);
+  if (!status.ok()) return status;
   std::string contents;
-  if (FileExists(path)) {
-    // A read-only file would keep the old size and the game would start in a
-    // mode the patched executable no longer fits. The mark is not set again.
-    bool readOnly = false;
-    Status status = IsMarkedReadOnly(path, readOnly);
-    if (!status.ok()) return status;
-    if (readOnly) {
-      status = ClearReadOnlyMark(path);
-      if (!status.ok()) return status;
-    }
+  if (kind != PathKind::kMissing) {
     std::vector<uint8_t> bytes;
     status = ReadWholeFile(path, bytes);
     if (!status.ok()) return status;
     contents.assign(bytes.begin(), bytes.end());
   }
-  // A folder under that name is left for the write below to refuse with its
-  // own reason.
-
   contents = SetProfileString(contents, "Options", "Screen Width", std::to_string(width));
   contents = SetProfileString(contents, "Options", "Screen Height", std::to_string(height));
-  return WriteFileAtomically(path, std::vector<uint8_t>(contents.begin(), contents.end()));
+  // The game writes its settings here too; this file exists nowhere else.
+  status = StageContents(contents.data(), contents.size(), writer);
+  if (!status.ok()) return status;
+  // A read-only file would keep the old size and the game would start in a
+  // mode the patched executable no longer fits. The new file takes over the
+  // old one's mode, mark included, so the mark goes here.
+  status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
+  if (!status.ok()) writer.Discard();
+  return status;
+}
+
+Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height) {
+  const std::string path = gameFolder + kConfigName;
+  StagedFiles staged;
+  Status status = StageGameConfig(path, width, height, staged.Add(path, Durability::kSynced));
+  if (!status.ok()) return status;
+  if (FileExists(path)) {
+    status = ClearReadOnlyMark(path);
+    if (!status.ok()) return status;
+  }
+  return staged.PublishAll();
 }
 
 }  // namespace mwp

@@ -10,11 +10,20 @@
 
 namespace mwp {
 
-// Sets "Screen Width" and "Screen Height" of section "Options" in the game
-// folder's configuration file to the decimal text of `width` and `height`,
-// creating the file, section or keys when missing and keeping all its other
-// content. A read-only mark on the file is cleared first and not set again.
-// `gameFolder` ends in a separator. An error names the file and the reason.
+class AtomicFileWriter;
+
+// Writes into `writer` (opened and finished here, published by the caller) the
+// configuration file `path` with "Screen Width" and "Screen Height" of section
+// "Options" set to the decimal text of `width` and `height`: the file, section
+// or keys are created when missing and all its other content is kept. The new
+// file carries no read-only mark; the caller clears the mark of the old one
+// before publishing, and it is not set again. An error names the file and the
+// reason.
+Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
+                       AtomicFileWriter& writer);
+
+// The same, completed in place: the file in the game folder `gameFolder`
+// (which ends in a separator) is replaced at once.
 Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height);
 
 }  // namespace mwp

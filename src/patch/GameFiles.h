@@ -31,21 +31,40 @@ constexpr const char* kBackgroundNames[kBackgroundCount] = {
     "Background 05.seq16", "Background 06.seq16", "Background 07.seq16",
 };
 
-// A game file and the bare name of its backup (the backup folder is flat).
+// What a file must be to serve as the pristine copy that every run starts from.
+enum class GameFileKind {
+  kExecutable,  // at least as long as the executable that the patches fit
+  kImage,       // one image record that reads without damage
+  kBackground,  // a sequence header followed by such a record
+  kText,        // any readable file
+};
+
+// A game file, the bare name of its backup (the backup folder is flat), and
+// its kind.
 struct GameFile {
   const char* folder;  // relative to the game folder, "" for the folder itself
   const char* name;
+  GameFileKind kind;
 };
 
-// Saved once, when their backups are missing, in this order.
-constexpr GameFile kOneWayBackups[] = {
-    {"", kExecutableName},
-    {kHudTextWindowFolder, kHudTextWindowBottom},
-    {kHudTextWindowFolder, kHudTextWindowTop},
-    {kHudPiecesFolder, "Hud Background.frm16"},
-    {kHudPiecesFolder, "Hud Background Without Lion.frm16"},
-    {kHudLayoutFolder, kHudLayoutText},
-    {kHudLayoutFolder, kHudLayoutTextWithoutLion},
+// Saved once each, when their backups are missing, in this order.
+constexpr GameFile kBackupSet[] = {
+    {"", kExecutableName, GameFileKind::kExecutable},
+    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kImage},
+    {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kImage},
+    {kHudPiecesFolder, "Hud Background.frm16", GameFileKind::kImage},
+    {kHudPiecesFolder, "Hud Background Without Lion.frm16", GameFileKind::kImage},
+    {kHudLayoutFolder, kHudLayoutText, GameFileKind::kText},
+    {kHudLayoutFolder, kHudLayoutTextWithoutLion, GameFileKind::kText},
+    {kBackgroundFolder, kBackgroundNames[0], GameFileKind::kBackground},
+    {kBackgroundFolder, kBackgroundNames[1], GameFileKind::kBackground},
+    {kBackgroundFolder, kBackgroundNames[2], GameFileKind::kBackground},
+    {kBackgroundFolder, kBackgroundNames[3], GameFileKind::kBackground},
+    {kBackgroundFolder, kBackgroundNames[4], GameFileKind::kBackground},
+    {kBackgroundFolder, kBackgroundNames[5], GameFileKind::kBackground},
+    {kBackgroundFolder, kBackgroundNames[6], GameFileKind::kBackground},
+    // The configuration's values from before the first run, for an undo.
+    {"", kConfigName, GameFileKind::kText},
 };
 
 }  // namespace mwp

@@ -4,6 +4,9 @@
 #include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
+#include "patch/GameFolderLock.h"
+#include "patch/RunChecks.h"
+#include "patch/StagedFiles.h"
 #include "patch/TargetResolution.h"
 #include "platform/Files.h"
 #include "widen/BackgroundWidener.h"
@@ -13,9 +16,15 @@
 namespace mwp {
 namespace {
 
-// Widths up to this one need no widened images.
-constexpr int32_t kNativeWidth = 800;
-
+// One run works in three stages, so that it changes all or nothing:
+// 1. checks, under the folder's lock, of everything that can be known before
+//    a change (a refusal leaves the folder as it was);
+// 2. the backups that are still missing, each complete or absent;
+// 3. every new game file written under a temporary name beside its game file,
+//    and only when all are complete, renamed into place one after another.
+// A failure in stage 3 before the renames removes the temporaries and leaves
+// every game file as it was. A run killed during the renames leaves a folder
+// that the next run completes from the backups.
 class Run {
  public:
   Run(const PatchRequest& request, RunReporter& reporter)
@@ -32,23 +41,51 @@ class Run {
     reporter_.ShowMessage(status.message());
     return false;
   }
-  bool CheckRestorableFilesPresent();
+  bool CheckRequest();
   bool MakeBackups();
-  bool PatchResources();
-  bool PatchHudImages();
-  bool WidensBackgrounds() const { return target_.width > kNativeWidth; }
+  bool StageResources();
+  bool StageHudImages();
+  bool StageBackgrounds();
+  bool StageConfigAndExecutable();
 
   const PatchRequest& request_;
   RunReporter& reporter_;
   const std::string game_;
   const std::string backup_;
   TargetResolution target_;
-  // A widening failure is reported and the run goes on with the next file,
-  // but the run then does not claim success.
-  bool wideningFailed_ = false;
+  FolderLock lock_;
+  StagedFiles staged_;
 };
 
 bool Run::Execute() {
+  if (!LockGameFolder(lock_, game_, reporter_)) return false;
+  if (!CheckRequest()) return false;
+  RemoveLeftoverTemporaries(game_);
+  Status status = CheckGameFolderBeforeChanges(game_);
+  if (!status.ok()) return Fail(status);
+  if (!MakeBackups()) return false;
+
+  reporter_.Log("Patching resources...\n");
+  if (!StageResources()) return false;
+  if (!StageConfigAndExecutable()) return false;
+
+  // The game's reader would keep the old size of a read-only file; the mark
+  // goes, and is not set again.
+  const std::string config = game_ + kConfigName;
+  if (FileExists(config)) {
+    status = ClearReadOnlyMark(config);
+    if (!status.ok()) return Fail(status);
+  }
+  status = staged_.PublishAll();
+  if (!status.ok()) {
+    return Fail(Status::Error(status.message() +
+                              "\nThe game folder is half converted; run the tool again."));
+  }
+  reporter_.Log("Done!\n");
+  return true;
+}
+
+bool Run::CheckRequest() {
   if (FileExists(game_ + kArchiveName)) {
     reporter_.ShowMessage("Error! File data.dat must be extracted and renamed/deleted!");
     return false;
@@ -65,109 +102,82 @@ bool Run::Execute() {
     reporter_.ShowMessage("Error! Morvessan.exe not found!");
     return false;
   }
-  if (!EnsureBackupFolder(game_, reporter_)) return false;
-  if (!CheckRestorableFilesPresent()) return false;
-  if (!MakeBackups()) return false;
-
-  reporter_.Log("Patching resources...\n");
-  if (!PatchResources()) return false;
-
-  Status status = RestoreExecutable(game_);
-  if (!status.ok()) return Fail(status);
-  status = UpdateGameConfig(game_, target_.width, target_.height);
-  if (!status.ok()) return Fail(status);
-
-  reporter_.Log("Patching EXE...\n");
-  status =
-      PatchExecutable(game_ + kExecutableName, target_.width, target_.height, request_.fullscreen);
-  if (!status.ok()) return Fail(status);
-  if (wideningFailed_) return false;
-  reporter_.Log("Done!\n");
-  return true;
-}
-
-// Every run rebuilds the executable, the HUD text window images and the
-// backgrounds from their backups. When neither a backup nor the game's own file
-// exists there is nothing to start from, and the run stops before it changes
-// anything.
-bool Run::CheckRestorableFilesPresent() {
-  std::vector<GameFile> needed = {{"", kExecutableName},
-                                  {kHudTextWindowFolder, kHudTextWindowTop},
-                                  {kHudTextWindowFolder, kHudTextWindowBottom}};
-  for (const char* name : kBackgroundNames) needed.push_back({kBackgroundFolder, name});
-  for (const GameFile& file : needed) {
-    const std::string gamePath = game_ + file.folder + file.name;
-    if (!FileExists(backup_ + file.name) && !FileExists(gamePath) && !DirExists(gamePath)) {
-      reporter_.ShowMessage("Error! " + gamePath + " not found, and " + backup_ + file.name +
-                            " holds no backup of it!");
-      return false;
-    }
-  }
   return true;
 }
 
 bool Run::MakeBackups() {
-  for (const GameFile& file : kOneWayBackups) {
-    Status status = BackupIfMissing(game_ + file.folder + file.name, backup_ + file.name);
-    if (!status.ok()) return Fail(status);
-  }
-  for (const char* name : kBackgroundNames) {
-    // Above the game's own width the widening rewrites every background from
-    // its backup anyway; putting the backup back first would only write the
-    // file twice. Where the widening leaves it, it is put back then.
-    if (WidensBackgrounds() && FileExists(backup_ + name)) continue;
-    Status status = RestoreOrBackup(game_ + kBackgroundFolder + name, backup_ + name);
-    if (!status.ok()) return Fail(status);
-  }
-  return true;
-}
-
-bool Run::PatchResources() {
-  for (const char* name : {kHudLayoutText, kHudLayoutTextWithoutLion}) {
-    Status status = WriteStandAloneFrameText(game_ + kHudLayoutFolder + name);
-    if (!status.ok()) return Fail(status);
-  }
-  if (!PatchHudImages()) return false;
-  Status status =
-      SetBottomWindowPosition(game_ + kHudTextWindowFolder + kHudTextWindowBottom, target_.height);
+  Status status = EnsureBackupFolder(game_);
   if (!status.ok()) return Fail(status);
-  for (const char* name : kBackgroundNames) {
-    const std::string source = backup_ + name;
-    const std::string destination = game_ + kBackgroundFolder + name;
-    WidenOutcome outcome =
-        WidenBackground(source, destination, target_.width, target_.height, reporter_);
-    if (outcome == WidenOutcome::kWritten || outcome == WidenOutcome::kCopiedUnchanged ||
-        outcome == WidenOutcome::kNotNeeded) {
-      continue;
-    }
-    // Not widened: the game keeps its own background, as at its own width.
-    Status restored = CopyFileAtomically(source, destination, Durability::kRegenerable);
-    if (outcome == WidenOutcome::kFailed) {
-      // The widening has named the file and the reason already, and a copy
-      // of the same file fails for the same reason.
-      wideningFailed_ = true;
-    } else if (!restored.ok()) {
-      return Fail(restored);
-    }
+  for (const GameFile& file : kBackupSet) {
+    status = BackupIfMissing(GamePath(game_, file), BackupPath(game_, file));
+    if (!status.ok()) return Fail(status);
   }
   return true;
 }
 
-bool Run::PatchHudImages() {
+bool Run::StageResources() {
+  for (const char* name : {kHudLayoutText, kHudLayoutTextWithoutLion}) {
+    AtomicFileWriter& writer = staged_.Add(game_ + kHudLayoutFolder + name);
+    Status status = StageContents(StandAloneFrameText.data(), StandAloneFrameText.size(), writer);
+    if (!status.ok()) return Fail(status);
+  }
+  return StageHudImages() && StageBackgrounds();
+}
+
+bool Run::StageHudImages() {
   for (const char* name : {kHudTextWindowTop, kHudTextWindowBottom}) {
     const std::string source = backup_ + name;
-    const std::string destination = game_ + kHudTextWindowFolder + name;
-    if (target_.width <= kNativeWidth) {
-      // An earlier, wider run may have left widened images behind; at the
-      // game's own width its own images belong there.
-      Status status = CopyFileAtomically(source, destination, Durability::kRegenerable);
+    AtomicFileWriter& writer = staged_.Add(game_ + kHudTextWindowFolder + name);
+    const WidenOutcome outcome = WidenHudImage(source, writer, target_.width, reporter_);
+    if (outcome == WidenOutcome::kFailed) return false;
+    if (!writer.finished()) {
+      // At the game's own width, or for an image of another type, the game
+      // keeps its own image; an earlier, wider run may have left a widened one.
+      Status status = CopyIntoWriter(source, writer);
       if (!status.ok()) return Fail(status);
-      continue;
     }
-    if (WidenHudImage(source, destination, target_.width, reporter_) == WidenOutcome::kFailed) {
-      wideningFailed_ = true;
+    if (std::string(name) == kHudTextWindowBottom) {
+      Status status = NamingDestination(
+          SetBottomWindowPosition(writer.temporaryPath(), target_.height), writer);
+      if (!status.ok()) return Fail(status);
     }
   }
+  return true;
+}
+
+bool Run::StageBackgrounds() {
+  for (const char* name : kBackgroundNames) {
+    const std::string source = backup_ + name;
+    AtomicFileWriter& writer = staged_.Add(game_ + kBackgroundFolder + name);
+    const WidenOutcome outcome =
+        WidenBackground(source, writer, target_.width, target_.height, reporter_);
+    if (outcome == WidenOutcome::kFailed) return false;
+    if (!writer.finished()) {
+      // Not widened: the game keeps its own background, as at its own width.
+      Status status = CopyIntoWriter(source, writer);
+      if (!status.ok()) return Fail(status);
+    }
+  }
+  return true;
+}
+
+bool Run::StageConfigAndExecutable() {
+  const std::string config = game_ + kConfigName;
+  Status status = StageGameConfig(config, target_.width, target_.height,
+                                  staged_.Add(config, Durability::kSynced));
+  if (!status.ok()) return Fail(status);
+
+  reporter_.Log("Patching EXE...\n");
+  // Every run patches the pristine executable again; the patching forces the
+  // new file to disk.
+  AtomicFileWriter& exe = staged_.Add(game_ + kExecutableName);
+  status = CopyIntoWriter(backup_ + kExecutableName, exe);
+  if (status.ok()) {
+    status = NamingDestination(
+        PatchExecutable(exe.temporaryPath(), target_.width, target_.height, request_.fullscreen),
+        exe);
+  }
+  if (!status.ok()) return Fail(status);
   return true;
 }
 

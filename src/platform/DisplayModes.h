@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Status.h"
+
 namespace mwp {
 
 // One display mode as the display system reports it.
@@ -16,8 +18,9 @@ struct ReportedDisplayMode {
 };
 
 // Appends the display modes of the default screen to `modes`, in a stable
-// order. Returns false, having appended nothing, when there is no display
-// system to ask.
-bool EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes);
+// order. Fails, having appended nothing, when there is no display system to
+// ask or when it cannot report modes; the message says which, so that an
+// empty list can be told apart from a machine without modes.
+Status EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes);
 
 }  // namespace mwp

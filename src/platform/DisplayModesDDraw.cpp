@@ -8,6 +8,9 @@
 // Needs the types of windows.h.
 #include <ddraw.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/DisplayModes.h"
 
 namespace mwp {
@@ -41,17 +44,22 @@ class LoadedLibrary {
 
 }  // namespace
 
-bool EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes) {
+Status EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes) {
   LoadedLibrary ddraw(L"ddraw.dll");
-  if (ddraw.get() == nullptr) return false;
+  if (ddraw.get() == nullptr) return Status::Error("ddraw.dll can't be loaded");
   // GetProcAddress gives a generic function pointer; the cast through
   // void (*)() tells the compiler that the real type is known.
   const auto create = reinterpret_cast<DirectDrawCreateFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(ddraw.get(), "DirectDrawCreate")));
-  if (create == nullptr) return false;
+  if (create == nullptr) return Status::Error("ddraw.dll has no DirectDrawCreate");
   IDirectDraw* directDraw = nullptr;
   // The active display driver, no outer object.
-  if (create(nullptr, &directDraw, nullptr) != DD_OK || directDraw == nullptr) return false;
+  const HRESULT created = create(nullptr, &directDraw, nullptr);
+  if (created != DD_OK || directDraw == nullptr) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(created));
+    return Status::Error(std::string("DirectDrawCreate failed (HRESULT ") + code + ")");
+  }
   // Normal windowed cooperation: the tool never changes the display mode.
   directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
   // The modes as the driver reports them, partly collected if it fails half-way.
@@ -59,7 +67,7 @@ bool EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes) {
   directDraw->EnumDisplayModes(DDEDM_STANDARDVGAMODES, nullptr, &reported, ReportMode);
   directDraw->Release();
   modes.insert(modes.end(), reported.begin(), reported.end());
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace mwp

@@ -3,14 +3,19 @@
 //
 // The X libraries are loaded when the modes are asked for, not linked: the
 // command line must start on a machine without them, and there, as without an
-// X server, no mode is reported.
+// X server, the lookup fails with its reason.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <dlfcn.h>
+// Xlib defines Status as a macro for its int results; below, Status is the
+// tool's own.
+#undef Status
 
+#include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/DisplayModes.h"
@@ -36,12 +41,31 @@ bool Find(void* library, const char* name, Function& function) {
   return function != nullptr;
 }
 
-// Loaded once and kept for the life of the process; null when missing.
-const XLibraries* LoadXLibraries() {
-  static const XLibraries* const loaded = []() -> const XLibraries* {
+// The libraries as loaded once for the life of the process; `functions` is
+// null when they are missing, and `problem` then says why.
+struct LoadedXLibraries {
+  const XLibraries* functions = nullptr;
+  std::string problem;
+};
+
+std::string LastLoaderError() {
+  const char* error = dlerror();
+  return error != nullptr ? error : "unknown error";
+}
+
+const LoadedXLibraries& LoadXLibrariesOnce() {
+  static const LoadedXLibraries loaded = [] {
+    LoadedXLibraries result;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    void* xrandr = x11 ? dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL) : nullptr;
-    if (xrandr == nullptr) return nullptr;
+    if (x11 == nullptr) {
+      result.problem = "the X library cannot be loaded: " + LastLoaderError();
+      return result;
+    }
+    void* xrandr = dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (xrandr == nullptr) {
+      result.problem = "the X RandR library cannot be loaded: " + LastLoaderError();
+      return result;
+    }
     static XLibraries x;
     bool found = Find(x11, "XOpenDisplay", x.XOpenDisplay) &&
                  Find(x11, "XCloseDisplay", x.XCloseDisplay) &&
@@ -51,10 +75,17 @@ const XLibraries* LoadXLibraries() {
                  Find(xrandr, "XRRFreeScreenResources", x.XRRFreeScreenResources) &&
                  Find(xrandr, "XRRGetOutputInfo", x.XRRGetOutputInfo) &&
                  Find(xrandr, "XRRFreeOutputInfo", x.XRRFreeOutputInfo);
-    return found ? &x : nullptr;
+    if (found) {
+      result.functions = &x;
+    } else {
+      result.problem = "the X libraries lack a function: " + LastLoaderError();
+    }
+    return result;
   }();
   return loaded;
 }
+
+const XLibraries* LoadXLibraries() { return LoadXLibrariesOnce().functions; }
 
 struct DisplayCloser {
   void operator()(Display* display) const { LoadXLibraries()->XCloseDisplay(display); }
@@ -96,10 +127,13 @@ const XRRModeInfo* FindMode(const XRRScreenResources& resources, RRMode id) {
 
 // The sizes of the modes of every connected output of the screen. Modes that
 // differ only in their timings (refresh rate) give the same size, once.
-std::set<Size> ConnectedOutputSizes(const XLibraries& x, Display* display, Window root) {
-  std::set<Size> sizes;
+Status ConnectedOutputSizes(const XLibraries& x, Display* display, Window root,
+                            std::set<Size>& sizes) {
   ScreenResourcesHandle resources(x.XRRGetScreenResources(display, root));
-  if (!resources) return sizes;
+  if (!resources) {
+    return Status::Error("the X display \"" + std::string(DisplayString(display)) +
+                         "\" reports no screen resources");
+  }
   for (int i = 0; i < resources->noutput; ++i) {
     OutputInfoHandle output(x.XRRGetOutputInfo(display, resources.get(), resources->outputs[i]));
     if (!output || output->connection != RR_Connected) continue;
@@ -109,28 +143,41 @@ std::set<Size> ConnectedOutputSizes(const XLibraries& x, Display* display, Windo
       sizes.insert(Size(static_cast<int32_t>(mode->width), static_cast<int32_t>(mode->height)));
     }
   }
-  return sizes;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes) {
-  const XLibraries* x = LoadXLibraries();
-  if (x == nullptr) return false;
-  DisplayHandle display(x->XOpenDisplay(nullptr));
-  if (!display) return false;
-  if (!HasOutputModes(*x, display.get())) return false;
+Status EnumerateDisplayModes(std::vector<ReportedDisplayMode>& modes) {
+  const LoadedXLibraries& loaded = LoadXLibrariesOnce();
+  if (loaded.functions == nullptr) return Status::Error(loaded.problem);
+  const XLibraries& x = *loaded.functions;
+  const char* displayName = std::getenv("DISPLAY");
+  if (displayName == nullptr || *displayName == '\0') {
+    return Status::Error("there is no X display to ask (DISPLAY is not set)");
+  }
+  DisplayHandle display(x.XOpenDisplay(nullptr));
+  if (!display) {
+    return Status::Error("the X display \"" + std::string(displayName) + "\" cannot be opened");
+  }
+  if (!HasOutputModes(x, display.get())) {
+    return Status::Error("the X display \"" + std::string(displayName) +
+                         "\" cannot report display modes: it lacks the RandR extension 1.2");
+  }
   const Window root = RootWindow(display.get(), DefaultScreen(display.get()));
+  std::set<Size> sizes;
+  Status status = ConnectedOutputSizes(x, display.get(), root, sizes);
+  if (!status.ok()) return status;
   // An X mode has no colour depth of its own. Display drivers offer each size
   // at the usual depths, and the tool asks for 16-bit modes, so every size is
   // reported at each of them.
   constexpr uint32_t kDepths[] = {8, 16, 32};
-  for (const Size& size : ConnectedOutputSizes(*x, display.get(), root)) {
+  for (const Size& size : sizes) {
     for (uint32_t depth : kDepths) {
       modes.push_back(ReportedDisplayMode{size.first, size.second, depth});
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace mwp

@@ -132,7 +132,8 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Creates the temporary file. Must succeed before stream() is used.
+  // Creates the temporary file. Must succeed before stream() is used. Its
+  // errors are never kNotFound: that kind stays for a missing source.
   Status Open();
   FILE* stream() const { return stream_; }
   Status Write(const void* data, size_t size);
@@ -155,6 +156,8 @@ class AtomicFileWriter {
   bool finished() const { return finished_; }
 
  private:
+  Status Create();
+
   std::string destination_;
   Durability durability_;
   std::string temporaryPath_;

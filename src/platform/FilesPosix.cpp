@@ -17,8 +17,10 @@ namespace mwp {
 std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 
 Status ErrnoStatus(const std::string& what, const std::string& path) {
-  int saved = errno;
-  return Status::Error(what + " " + path + ": " + SystemReason(saved));
+  const int error = errno;
+  const std::string reason = SystemReason(error);
+  const StatusKind kind = error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
 Status QueryPathKind(const std::string& path, PathKind& kind) {
@@ -272,6 +274,15 @@ void AtomicFileWriter::Discard() {
 }
 
 Status AtomicFileWriter::Open() {
+  Status status = Create();
+  // A missing folder on the way to the new file is no missing source.
+  if (status.kind() == StatusKind::kNotFound) {
+    return Status::Error(StatusKind::kIo, status.message(), status.reason());
+  }
+  return status;
+}
+
+Status AtomicFileWriter::Create() {
   Discard();
   struct stat info;
   if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {

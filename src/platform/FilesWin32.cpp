@@ -20,14 +20,20 @@ namespace mwp {
 std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 
 Status ErrnoStatus(const std::string& what, const std::string& path) {
-  int saved = errno;
-  return Status::Error(what + " " + path + ": " + SystemReason(saved));
+  const int error = errno;
+  const std::string reason = SystemReason(error);
+  const StatusKind kind = error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
 namespace {
 
+bool IsMissingError(DWORD errorCode);
+
 Status WindowsStatus(const std::string& what, const std::string& path, DWORD errorCode) {
-  return Status::Error(what + " " + path + ": " + WindowsReason(errorCode));
+  const std::string reason = WindowsReason(errorCode);
+  const StatusKind kind = IsMissingError(errorCode) ? StatusKind::kNotFound : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
 // "<what> <path>: <reason>" from the calling thread's last Windows error.
@@ -37,7 +43,8 @@ Status LastErrorStatus(const std::string& what, const std::string& path) {
 
 // A folder where a file is expected gets the same reason as on other systems.
 Status IsAFolderStatus(const std::string& what, const std::string& path) {
-  return Status::Error(what + " " + path + ": " + SystemReason(EISDIR));
+  return Status::Error(StatusKind::kIo, what + " " + path + ": " + SystemReason(EISDIR),
+                       SystemReason(EISDIR));
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -466,6 +473,15 @@ void AtomicFileWriter::Discard() {
 }
 
 Status AtomicFileWriter::Open() {
+  Status status = Create();
+  // A missing folder on the way to the new file is no missing source.
+  if (status.kind() == StatusKind::kNotFound) {
+    return Status::Error(StatusKind::kIo, status.message(), status.reason());
+  }
+  return status;
+}
+
+Status AtomicFileWriter::Create() {
   Discard();
   if (IsFolder(destination_)) return IsAFolderStatus("Can't write", destination_);
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -5,19 +5,14 @@
 #include <utility>
 
 #include "formats/Frame16.h"
+#include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
+#include "formats/Seq16.h"
+#include "platform/Files.h"
 #include "widen/WidenSupport.h"
 
 namespace mwp {
 namespace {
-
-// The sequence header that precedes the image in a .seq16 file, and the four
-// fields of it that follow the image's new size (signed 32-bit little-endian).
-constexpr size_t kSequenceHeaderBytes = 95;
-constexpr size_t kPictureLeftField = 29;
-constexpr size_t kPictureTopField = 33;
-constexpr size_t kScreenWidthField = 86;
-constexpr size_t kScreenHeightField = 90;
 
 // Border runs hold up to 63 pixels, as many as a control byte allows.
 constexpr int kBorderRunLimit = 63;
@@ -35,18 +30,9 @@ constexpr uint8_t kTopEdgeMarker[] = {0x01, 0x01, 0x02};
 
 constexpr char kBytesName[] = "background";
 
-uint32_t LoadLE32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
-
-void StoreLE32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Adds in unsigned arithmetic, so a field near the limit wraps instead of overflowing.
-void AddToField(std::vector<uint8_t>& header, size_t offset, int32_t amount) {
-  StoreLE32(&header[offset], LoadLE32(&header[offset]) + static_cast<uint32_t>(amount));
+int32_t WrappingSum(int32_t value, int32_t amount) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(amount));
 }
 
 // Where the old picture lands in the new image, in pixels.
@@ -147,20 +133,19 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
 }
 
 // `name` names the background in messages and log lines.
-WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t targetWidth,
+WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                   int32_t targetHeight, WidenedImage& widened,
                                   RunReporter& reporter) {
-  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  std::vector<uint8_t> header(kSequenceHeaderBytes);
-  if (std::fread(header.data(), 1, header.size(), source) != header.size()) {
-    return FailWidening(name, Status::Error("damaged image: file ends inside the sequence header"),
-                        reporter);
-  }
+  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
+  Seq16Header header;
+  Status status = header.Read(source);
+  if (!status.ok()) return FailWidening(name, status, reporter);
   Frame16& image = widened.image;
-  Status status = image.ReadHeader(source);
+  status = image.ReadHeader(source);
   if (status.ok()) status = image.ReadBody(source);
   if (!status.ok()) return FailWidening(name, status, reporter);
-  if (image.Type != kWidenedImageType) {
+  // The game's own type is the only one whose rows these routines rebuild.
+  if (image.Type != Frame16::kTypeGameRunCoded) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
     return WidenOutcome::kUnsupportedType;
   }
@@ -181,10 +166,10 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t
   placement.left = (targetWidth - placement.oldW) / 2;
   placement.top = (targetHeight - placement.oldH) / 2;
 
-  AddToField(header, kPictureLeftField, placement.left);
-  AddToField(header, kPictureTopField, placement.top);
-  StoreLE32(&header[kScreenWidthField], static_cast<uint32_t>(targetWidth));
-  StoreLE32(&header[kScreenHeightField], static_cast<uint32_t>(targetHeight));
+  header.SetPictureLeft(WrappingSum(header.PictureLeft(), placement.left));
+  header.SetPictureTop(WrappingSum(header.PictureTop(), placement.top));
+  header.SetScreenWidth(targetWidth);
+  header.SetScreenHeight(targetHeight);
 
   image.W = static_cast<uint16_t>(targetWidth);
   image.H = static_cast<uint16_t>(targetHeight);
@@ -194,26 +179,36 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, FILE* source, int32_t
     if (!status.ok()) return FailWidening(name, status, reporter);
   }
 
-  widened.prefix = std::move(header);
+  widened.prefix.assign(header.bytes().begin(), header.bytes().end());
   return WidenOutcome::kWritten;
 }
 
 }  // namespace
 
-WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
+WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
                              int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
-  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
+  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
+  return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, widened, reporter);
   });
+}
+
+WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
+                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
+  // Every run rebuilds the game's copy from the backup again.
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
+  return PublishWidened(
+      writer, WidenBackground(source, writer, targetWidth, targetHeight, reporter), reporter);
 }
 
 WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                   int32_t targetHeight, std::vector<uint8_t>& out,
                                   RunReporter& reporter) {
-  return WidenBytes(kBytesName, source, out, reporter, [&](FILE* contents, WidenedImage& widened) {
-    return WidenBackgroundNamed(kBytesName, contents, targetWidth, targetHeight, widened, reporter);
-  });
+  return WidenBytes(kBytesName, source, out, reporter,
+                    [&](ByteSource& contents, WidenedImage& widened) {
+                      return WidenBackgroundNamed(kBytesName, contents, targetWidth, targetHeight,
+                                                  widened, reporter);
+                    });
 }
 
 }  // namespace mwp

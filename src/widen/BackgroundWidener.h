@@ -9,13 +9,15 @@
 
 namespace mwp {
 
-// Rebuilds a main-menu background (.seq16: a 95-byte sequence header and a
-// run-coded Frame16 of Type 68) to exactly targetWidth x targetHeight: the
-// picture stays unscaled in the middle and a border of fill value 0 surrounds
-// it; an odd difference gives the right or bottom border the extra pixel. The
-// picture's runs are copied unchanged. In the sequence header the fields at
-// bytes 29 and 33 grow by the left and top border, the fields at 86 and 90
-// become the target width and height; every other byte stays.
+class AtomicFileWriter;
+
+// Rebuilds a main-menu background (.seq16, see formats/Seq16.h: a sequence
+// header and a run-coded Frame16 of Type 68) to exactly targetWidth x
+// targetHeight: the picture stays unscaled in the middle and a border of fill
+// value 0 surrounds it; an odd difference gives the right or bottom border the
+// extra pixel. The picture's runs are copied unchanged. In the sequence header
+// the picture's left and top edge grow by the left and top border, the screen
+// width and height become the target's; every other byte stays.
 //
 // - targetWidth 800 or less: kNotNeeded, no file is opened.
 // - Another Type: "Error! Unsupported hud frm16 type!" is shown, nothing is
@@ -25,6 +27,12 @@ namespace mwp {
 //   (kCopiedUnchanged).
 // - Unreadable or damaged source, or unwritable destination: shown naming the
 //   file (kFailed); the destination keeps its previous content.
+// The same into `destination`, which this opens and finishes but leaves to the
+// caller to publish, so that a run can complete every new file before it
+// replaces any. Outcomes that write nothing leave it unopened.
+WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
+                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
+
 WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
                              int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
 

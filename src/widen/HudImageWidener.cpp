@@ -3,7 +3,9 @@
 #include <cstddef>
 
 #include "formats/Frame16.h"
+#include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
+#include "platform/Files.h"
 #include "widen/WidenSupport.h"
 
 namespace mwp {
@@ -227,16 +229,17 @@ class HudLayerWidener {
 };
 
 // `name` names the image in messages and log lines.
-WidenOutcome WidenHudImageNamed(const std::string& name, FILE* source, int32_t targetWidth,
+WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                 WidenedImage& widened, RunReporter& reporter) {
-  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
+  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   const int32_t newW = targetWidth - kHudScreenMargin;
 
   Frame16& image = widened.image;
   Status status = image.ReadHeader(source);
   if (status.ok()) status = image.ReadBody(source);
   if (!status.ok()) return FailWidening(name, status, reporter);
-  if (image.Type != kWidenedImageType) {
+  // The game's own type is the only one whose rows these routines rebuild.
+  if (image.Type != Frame16::kTypeGameRunCoded) {
     reporter.ShowMessage(kUnsupportedTypeMessage);
     return WidenOutcome::kUnsupportedType;
   }
@@ -271,19 +274,27 @@ WidenOutcome WidenHudImageNamed(const std::string& name, FILE* source, int32_t t
 
 }  // namespace
 
-WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
+WidenOutcome WidenHudImage(const std::string& source, AtomicFileWriter& destination,
                            int32_t targetWidth, RunReporter& reporter) {
-  if (targetWidth <= kWidestUnwidenedScreen) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter, [&](FILE* contents, WidenedImage& widened) {
+  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
+  return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenHudImageNamed(source, contents, targetWidth, widened, reporter);
   });
 }
 
+WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
+                           int32_t targetWidth, RunReporter& reporter) {
+  // Every run rebuilds the game's copy from the backup again.
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
+  return PublishWidened(writer, WidenHudImage(source, writer, targetWidth, reporter), reporter);
+}
+
 WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                 std::vector<uint8_t>& out, RunReporter& reporter) {
-  return WidenBytes(kBytesName, source, out, reporter, [&](FILE* contents, WidenedImage& widened) {
-    return WidenHudImageNamed(kBytesName, contents, targetWidth, widened, reporter);
-  });
+  return WidenBytes(
+      kBytesName, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
+        return WidenHudImageNamed(kBytesName, contents, targetWidth, widened, reporter);
+      });
 }
 
 }  // namespace mwp

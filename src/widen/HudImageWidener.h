@@ -9,6 +9,8 @@
 
 namespace mwp {
 
+class AtomicFileWriter;
+
 // Rebuilds a HUD text window image (a run-coded Frame16 of Type 68) for a
 // screen `targetWidth` pixels wide. The image becomes targetWidth - 400 pixels
 // wide: every row keeps its columns 0 to 351, repeats the pixel of column 351 as
@@ -26,6 +28,12 @@ namespace mwp {
 // - Unreadable or damaged source, or unwritable destination: shown naming the
 //   file (kFailed); the destination keeps its previous content, since the new
 //   one is written under a temporary name and renamed into place.
+// The same into `destination`, which this opens and finishes but leaves to the
+// caller to publish, so that a run can complete every new file before it
+// replaces any. Outcomes that write nothing leave it unopened.
+WidenOutcome WidenHudImage(const std::string& source, AtomicFileWriter& destination,
+                           int32_t targetWidth, RunReporter& reporter);
+
 WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
                            int32_t targetWidth, RunReporter& reporter);
 

@@ -29,8 +29,8 @@ static_assert(StandAloneFrameText.size() == 192, "the layout text is 192 bytes")
 // The file is created when missing; its folder must exist.
 Status WriteStandAloneFrameText(const std::string& path);
 
-// Stores 51 - height, in 16 bits, as the vertical position (the Y field at byte
-// 4) of the HUD's bottom text window image. The file is changed in place and
+// Stores 51 - height, in 16 bits, as the vertical position (the Y field of its
+// Frame16 header) of the HUD's bottom text window image. The file is changed in place and
 // must exist; every other byte stays.
 Status SetBottomWindowPosition(const std::string& path, int32_t height);
 

@@ -38,26 +38,18 @@ Status CopyStream(FILE* in, const std::string& source, AtomicFileWriter& writer)
 }  // namespace
 
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
-  // The record is written straight into `out`, sized in advance, so that a
-  // large image is neither copied nor grown piecewise. The one spare byte is
-  // for the terminating zero that a memory stream may add when it is closed.
+  // Room for the whole record up front, so that a large image is written
+  // straight into `out` without growing it piecewise.
   const size_t start = out.size();
   const size_t expected = RecordBytes(image);
-  out.resize(start + expected + 1);
-  StdioFile memory(fmemopen(out.data() + start, expected + 1, "wb"));
-  if (!memory) {
-    out.resize(start);
-    return Status::Error("can't keep the rebuilt image in memory");
-  }
-  Status status = image.WriteHeader(memory.get());
-  if (status.ok()) status = image.WriteLayers(memory.get());
-  const long written = status.ok() ? std::ftell(memory.get()) : -1;
-  if (status.ok() &&
-      (std::fflush(memory.get()) != 0 || written < 0 || static_cast<size_t>(written) != expected)) {
+  out.reserve(start + expected);
+  VectorByteSink sink(out);
+  Status status = image.WriteHeader(sink);
+  if (status.ok()) status = image.WriteLayers(sink);
+  if (status.ok() && out.size() - start != expected) {
     status = Status::Error("the rebuilt image did not come out at its expected size");
   }
-  memory.Reset(nullptr);
-  out.resize(status.ok() ? start + expected : start);
+  if (!status.ok()) out.resize(start);
   return status;
 }
 
@@ -70,15 +62,12 @@ WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& sou
                         std::vector<uint8_t>& out, RunReporter& reporter,
                         const ContentWidener& widen) {
   out.clear();
-  // fmemopen refuses an empty buffer.
   if (source.empty()) {
     return FailWidening(name, Status::Error("damaged image: the file is empty"), reporter);
   }
-  // A stream opened for reading never writes to its buffer, so dropping const is safe.
-  StdioFile stream(fmemopen(const_cast<uint8_t*>(source.data()), source.size(), "rb"));
-  if (!stream) return FailWidening(name, Status::Error("can't read it from memory"), reporter);
+  MemoryByteSource contents(source);
   WidenedImage widened;
-  const WidenOutcome outcome = widen(stream.get(), widened);
+  const WidenOutcome outcome = widen(contents, widened);
   if (outcome == WidenOutcome::kCopiedUnchanged) out = source;
   if (outcome != WidenOutcome::kWritten) return outcome;
   out = std::move(widened.prefix);
@@ -90,34 +79,48 @@ WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& sou
   return outcome;
 }
 
-WidenOutcome WidenFile(const std::string& source, const std::string& destination,
-                       RunReporter& reporter, const ContentWidener& widen) {
+WidenOutcome WidenFile(const std::string& source, AtomicFileWriter& writer, RunReporter& reporter,
+                       const ContentWidener& widen) {
   StdioFile stream;
   Status status = OpenForReading(source, stream);
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return WidenOutcome::kFailed;
   }
+  FileByteSource contents(stream.get());
   WidenedImage widened;
-  const WidenOutcome outcome = widen(stream.get(), widened);
+  const WidenOutcome outcome = widen(contents, widened);
   if (outcome != WidenOutcome::kWritten && outcome != WidenOutcome::kCopiedUnchanged) {
     return outcome;
   }
-  // Every run rebuilds the game's copy from the backup again.
-  AtomicFileWriter writer(destination, Durability::kRegenerable);
   status = writer.Open();
   if (status.ok() && outcome == WidenOutcome::kCopiedUnchanged) {
     status = CopyStream(stream.get(), source, writer);
   } else if (status.ok()) {
     status = writer.Write(widened.prefix.data(), widened.prefix.size());
-    if (status.ok()) status = widened.image.WriteHeader(writer.stream());
-    if (status.ok()) status = widened.image.WriteLayers(writer.stream());
-    if (!status.ok())
-      status = Status::Error("Can't write " + destination + ": " + status.message());
+    FileByteSink sink(writer.stream());
+    if (status.ok()) status = widened.image.WriteHeader(sink);
+    if (status.ok()) status = widened.image.WriteLayers(sink);
+    if (!status.ok()) {
+      status = Status::Error("Can't write " + writer.destination() + ": " + status.message());
+    }
   }
-  if (status.ok()) status = writer.Commit();
+  if (status.ok()) status = writer.Finish();
   if (!status.ok()) {
+    writer.Discard();
     reporter.ShowMessage(status.message());
+    return WidenOutcome::kFailed;
+  }
+  return outcome;
+}
+
+WidenOutcome PublishWidened(AtomicFileWriter& writer, WidenOutcome outcome, RunReporter& reporter) {
+  if (outcome != WidenOutcome::kWritten && outcome != WidenOutcome::kCopiedUnchanged) {
+    return outcome;
+  }
+  Status published = writer.Publish();
+  if (!published.ok()) {
+    reporter.ShowMessage(published.message());
     return WidenOutcome::kFailed;
   }
   return outcome;

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "formats/ByteStream.h"
 #include "formats/Frame16.h"
 #include "platform/RunReporter.h"
 #include "platform/Status.h"
@@ -16,16 +16,12 @@
 
 namespace mwp {
 
-// At this screen width and below the game's own images fit; nothing is widened.
-constexpr int32_t kWidestUnwidenedScreen = 800;
-// The only kind of run-coded image that the widening routines rebuild.
-constexpr int16_t kWidenedImageType = 68;
 // The header holds a width and a height in 16 bits each.
 constexpr int32_t kLargestImageSide = 0xFFFF;
 
 constexpr char kUnsupportedTypeMessage[] = "Error! Unsupported hud frm16 type!";
 
-// Appends the record as WriteHeader and WriteLayers write it to a file.
+// Appends the record as WriteHeader and WriteLayers write it.
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out);
 
 // Shows "Can't widen <name>: <reason>" and gives kFailed.
@@ -38,8 +34,8 @@ struct WidenedImage {
   Frame16 image;
 };
 
-// Builds the widened image from a stream positioned at the start of a file.
-using ContentWidener = std::function<WidenOutcome(FILE* source, WidenedImage& widened)>;
+// Builds the widened image from a source standing at the start of a file.
+using ContentWidener = std::function<WidenOutcome(ByteSource& source, WidenedImage& widened)>;
 
 // Lets `widen` build the new content from `source` held in memory and puts
 // that content into `out`; `out` stays empty for outcomes that write nothing.
@@ -47,11 +43,18 @@ WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& sou
                         std::vector<uint8_t>& out, RunReporter& reporter,
                         const ContentWidener& widen);
 
-// Lets `widen` read `source` and writes the new content straight over
-// `destination`, complete or not at all. A source that cannot be read or a
-// destination that cannot be written is shown through `reporter` naming the
-// file, and gives kFailed; the destination then keeps its previous content.
-WidenOutcome WidenFile(const std::string& source, const std::string& destination,
-                       RunReporter& reporter, const ContentWidener& widen);
+class AtomicFileWriter;
+
+// Lets `widen` read `source` and writes the new content into `writer`, which
+// this opens and finishes but leaves to the caller to publish. A source that
+// cannot be read or a new file that cannot be written is shown through
+// `reporter` naming the file, and gives kFailed; the writer is then discarded.
+// Outcomes that write nothing leave the writer unopened.
+WidenOutcome WidenFile(const std::string& source, AtomicFileWriter& writer, RunReporter& reporter,
+                       const ContentWidener& widen);
+
+// Publishes what a widening into `writer` finished; a failure is shown and
+// gives kFailed. Outcomes that wrote nothing pass through.
+WidenOutcome PublishWidened(AtomicFileWriter& writer, WidenOutcome outcome, RunReporter& reporter);
 
 }  // namespace mwp

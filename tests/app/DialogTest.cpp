@@ -1,6 +1,7 @@
 // The real dialog, opened in this process on the X server in DISPLAY.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -236,6 +237,30 @@ TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
   EXPECT_EQ(box.caption, "Message");
   EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxCENTRE), wxOK | wxCENTRE);
   EXPECT_TRUE(dialog.LogTextCtrl->IsEmpty());
+}
+
+// A folder name that is not valid UTF-8 (Latin-1 here) used to empty the whole
+// message; now only its bad bytes show as U+FFFD.
+TEST_F(DialogTest, AMessageNamingAFolderThatIsNotUtf8StillShowsTheFile) {
+  TemporaryFolder parent;
+  ASSERT_FALSE(parent.path().empty());
+  const std::string game = parent.path() + "/Spiele \xE4";
+  ASSERT_EQ(mkdir(game.c_str(), 0755), 0);
+  // A two-byte executable and nothing else: the run refuses it and names it.
+  std::ofstream(game + "/Morvessan.exe") << "MZ";
+  CurrentDirectoryChange inGame(game);
+  MessageBoxRecorder recorder;
+  Dialog dialog;
+  dialog.InitDialog();
+  ASSERT_FALSE(dialog.ModeListBox->IsEmpty());
+  dialog.ModeListBox->SetSelection(0);
+
+  Click(*dialog.ApplyButton);
+  ASSERT_EQ(recorder.boxes.size(), 1u);
+  const std::string& message = recorder.boxes[0].message;
+  const std::string shownFolder = parent.path() + "/Spiele \xEF\xBF\xBD/";
+  EXPECT_NE(message.find(shownFolder), std::string::npos) << message;
+  EXPECT_NE(message.find("Morvessan.exe"), std::string::npos) << message;
 }
 
 std::string FileText(const std::string& path) {

@@ -58,19 +58,31 @@ TEST(DisplayModesTest, ReportsEachSizeOfTheServerOnceAtEachDepthSmallestFirst) {
   ASSERT_FALSE(expected.empty());
 
   std::vector<ReportedDisplayMode> modes;
-  ASSERT_TRUE(EnumerateDisplayModes(modes));
+  ASSERT_TRUE(EnumerateDisplayModes(modes).ok());
   EXPECT_EQ(AsTuples(modes), expected);
 }
 
-TEST(DisplayModesTest, WithoutAnXServerNothingIsReportedOrListed) {
+TEST(DisplayModesTest, WithoutAnXServerNothingIsReportedOrListedAndTheReasonIsGiven) {
   ScopedEnvironment noDisplay("DISPLAY", nullptr);
   std::vector<ReportedDisplayMode> modes = {{1024, 768, 16}};
-  EXPECT_FALSE(EnumerateDisplayModes(modes));
+  const Status status = EnumerateDisplayModes(modes);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("DISPLAY is not set"), std::string::npos) << status.message();
   EXPECT_EQ(AsTuples(modes), (std::vector<Mode>{{1024, 768, 16}}));
 
   DisplayModeList.clear();
-  CollectReportedDisplayModes();
+  EXPECT_EQ(CollectReportedDisplayModes().message(), status.message());
   EXPECT_TRUE(DisplayModeEntries().empty());
+}
+
+TEST(DisplayModesTest, ADisplayThatCannotBeOpenedIsNamed) {
+  ScopedEnvironment unreachable("DISPLAY", ":4095");
+  std::vector<ReportedDisplayMode> modes;
+  const Status status = EnumerateDisplayModes(modes);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("\":4095\" cannot be opened"), std::string::npos)
+      << status.message();
+  EXPECT_TRUE(modes.empty());
 }
 
 }  // namespace

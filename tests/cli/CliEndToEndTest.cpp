@@ -42,14 +42,6 @@ const char* const kBackedUp[] = {
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t offset) {
-  return uint32_t{bytes.at(offset)} | uint32_t{bytes.at(offset + 1)} << 8 |
-         uint32_t{bytes.at(offset + 2)} << 16 | uint32_t{bytes.at(offset + 3)} << 24;
-}
-uint16_t Le16(const std::vector<uint8_t>& bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
-}
-
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
 // Each backup holds exactly the game's file as it was before the first run.
@@ -74,18 +66,18 @@ TEST_F(CliTest, FirstRunPatchesEveryFileAndKeepsTheOriginalsInBackup) {
 
   std::vector<uint8_t> exe = ReadBytes(game + "Morvessan.exe");
   ASSERT_EQ(exe.size(), original.at("Morvessan.exe").size());
-  EXPECT_EQ(Le32(exe, 0x318780), 1u);    // fullscreen
-  EXPECT_EQ(Le32(exe, 0x8F2E5), 1024u);  // a width of the value table
-  EXPECT_EQ(Le32(exe, 0x1877AB), 563u);  // W - 461 of the hand-coded patches
-  EXPECT_EQ(Le16(ReadBytes(game + kTop), 6), 624);
+  EXPECT_EQ(Load32(exe, 0x318780), 1u);    // fullscreen
+  EXPECT_EQ(Load32(exe, 0x8F2E5), 1024u);  // a width of the value table
+  EXPECT_EQ(Load32(exe, 0x1877AB), 563u);  // W - 461 of the hand-coded patches
+  EXPECT_EQ(Load16(ReadBytes(game + kTop), 6), 624);
   std::vector<uint8_t> bottom = ReadBytes(game + kBottom);
-  EXPECT_EQ(Le16(bottom, 6), 624);
-  EXPECT_EQ(Le16(bottom, 4), 0xFD33);  // 51 - 768
+  EXPECT_EQ(Load16(bottom, 6), 624);
+  EXPECT_EQ(Load16(bottom, 4), 0xFD33);  // 51 - 768
   std::vector<uint8_t> background = ReadBytes(game + kBackground1);
-  EXPECT_EQ(Le32(background, 86), 1024u);
-  EXPECT_EQ(Le32(background, 90), 768u);
-  EXPECT_EQ(Le16(background, 95 + 6), 1024);
-  EXPECT_EQ(Le16(background, 95 + 8), 768);
+  EXPECT_EQ(Load32(background, 86), 1024u);
+  EXPECT_EQ(Load32(background, 90), 768u);
+  EXPECT_EQ(Load16(background, 95 + 6), 1024);
+  EXPECT_EQ(Load16(background, 95 + 8), 768);
   for (const std::string& layout : {kLayout, kLayoutWithoutLion}) {
     std::string text = ReadText(game + layout);
     EXPECT_EQ(text.size(), 192u);
@@ -109,7 +101,7 @@ TEST_F(CliTest, ASecondRunStartsAgainFromTheBackups) {
 
   ASSERT_EQ(second.exitStatus, 0) << second.err;
   ASSERT_EQ(clean.exitStatus, 0) << clean.err;
-  EXPECT_EQ(Le32(ReadBytes(twice + "Morvessan.exe"), 0x318780), 0u);
+  EXPECT_EQ(Load32(ReadBytes(twice + "Morvessan.exe"), 0x318780), 0u);
   EXPECT_TRUE(Snapshot(twice) == Snapshot(once))
       << "a run after another run must give exactly the files of a clean run";
 }
@@ -132,7 +124,7 @@ TEST_F(CliTest, ARunAt800AfterAWiderRunPutsTheGamesOwnImagesBack) {
     std::string path = kBackgrounds + "Background 0" + std::to_string(i) + ".seq16";
     EXPECT_EQ(ReadBytes(game + path), original.at(path)) << path;
   }
-  EXPECT_EQ(Le32(ReadBytes(game + "Morvessan.exe"), 0x8F2E5), 800u);
+  EXPECT_EQ(Load32(ReadBytes(game + "Morvessan.exe"), 0x8F2E5), 800u);
 }
 
 struct Refusal {
@@ -159,7 +151,7 @@ const Refusal kRefusals[] = {
      },
      "Error! Morvessan.exe not found!\n"},
     {"FileNamedBackupBlocksTheFolder", [](const std::string& g) { WriteText(g + "Backup", "x"); },
-     "Can't create directory: %sBackup/\n"},
+     "Can't create directory: %sBackup/ (a file of that name is in the way)\n"},
     {"BackgroundAndItsBackupMissing",
      [](const std::string& g) { unlink((g + kBackgrounds + "Background 03.seq16").c_str()); },
      "Error! %s"
@@ -240,20 +232,20 @@ TEST_F(CliTest, AGameFileThatCannotBeReadEndsTheRunWithoutDone) {
   }
 }
 
-TEST_F(CliTest, AReadOnlyExecutableEndsTheRunWithoutDoneAndKeepsTheBackups) {
+TEST_F(CliTest, AReadOnlyExecutableIsRefusedBeforeAnythingChanges) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
   std::string game = MakeGame();
-  Files original = Snapshot(game);
   ASSERT_EQ(RunCommand("chown -R nobody " + Quote(root_)).exitStatus, 0);
   ASSERT_EQ(chmod((game + "Morvessan.exe").c_str(), 0444), 0);
+  Files before = Snapshot(game);
 
   CommandResult run = Cli("--game-dir " + Quote(game) + " 1024x768", "nobody");
 
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.out, "Patching resources...\nPatching EXE...\n");
-  EXPECT_EQ(run.err, "Can't open " + game + "Morvessan.exe: Permission denied\n");
-  ExpectBackupsAreOriginals(game, original);
-  EXPECT_EQ(ReadBytes(game + "Morvessan.exe"), original.at("Morvessan.exe"));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Error! Can't write " + game +
+                         "Morvessan.exe: Permission denied. Nothing was changed.\n");
+  EXPECT_TRUE(Snapshot(game) == before) << "not even a backup is made";
 }
 
 TEST_F(CliTest, UsageErrorsTouchNothing) {
@@ -280,11 +272,8 @@ TEST_F(CliTest, UsageErrorsTouchNothing) {
   EXPECT_TRUE(Snapshot(game) == before);
 }
 
+// Without an X server the listing fails: CommandLineOptionsTest.
 TEST_F(CliTest, ListModesPrintsTheDialogsEntriesLargestFirst) {
-  CommandResult headless = RunCommand("env -u DISPLAY " + Quote(MWP_CLI_PATH) + " --list-modes");
-  EXPECT_EQ(headless.exitStatus, 0);
-  EXPECT_EQ(headless.out, "") << "without an X server no mode is offered";
-
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server: DISPLAY is unset";
   CommandResult listed = Cli("--list-modes");
   EXPECT_EQ(listed.exitStatus, 0);

@@ -112,7 +112,7 @@ TEST_F(FaultTest, ReadOnlyGameFolder) {
   CommandResult run = Patch("", "nobody");
 
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err, "Can't create directory: " + game_ + "Backup/\n");
+  EXPECT_EQ(run.err, "Can't create directory: " + game_ + "Backup/ (Permission denied)\n");
   ASSERT_EQ(chmod(game_.c_str(), 0755), 0);
   EXPECT_TRUE(Snapshot(game_) == original_);
   ExpectMendedRunIsClean();
@@ -151,36 +151,56 @@ TEST_F(FaultTest, BackgroundReplacedByAFolder) {
   ExpectMendedRunIsClean();
 }
 
-TEST_F(FaultTest, TruncatedExecutable) {
-  std::vector<uint8_t> exe = original_.at("Morvessan.exe");
-  WriteBytes(game_ + "Morvessan.exe", std::vector<uint8_t>(exe.begin(), exe.begin() + 1000000));
+// A file that would become, or already is, the pristine copy must be whole: a
+// run refuses it before it changes anything, the first backup included.
+TEST_F(FaultTest, DamagedPristineCopiesAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* name;
+    bool afterAFirstRun;  // the damage is in a backup
+    std::string file;     // relative to the game folder
+    size_t keptBytes;     // of the original file
+    const char* reason;
+  };
+  const std::string exe = "Morvessan.exe";
+  const Case cases[] = {
+      {"EmptyExecutable", false, exe, 0, "is not the expected Morvessan.exe"},
+      {"TruncatedExecutable", false, exe, 1000000, "is not the expected Morvessan.exe"},
+      {"EmptyExecutableBackup", true, "Backup/" + exe, 0, "is not the expected Morvessan.exe"},
+      {"TruncatedHudImage", false, kTop, original_.at(kTop).size() / 2, "damaged image"},
+      {"EmptyBackgroundBackup", true, "Backup/Background 04.seq16", 0, "damaged image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_ = MakeGame(c.name);
+    if (c.afterAFirstRun) {
+      ASSERT_EQ(Patch().exitStatus, 0);
+    }
+    std::vector<uint8_t> bytes = ReadBytes(game_ + c.file);
+    bytes.resize(c.keptBytes);
+    WriteBytes(game_ + c.file, bytes);
+    const Files before = Snapshot(game_);
 
-  CommandResult run = Patch();
+    CommandResult run = Patch();
 
-  ExpectFailure(run, game_ + "Morvessan.exe");
-  EXPECT_NE(run.err.find("not the expected"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadBytes(game_ + "Morvessan.exe").size(), 1000000u) << "refused before any write";
-  // Mend: the game's real executable, in the game folder and in Backup/.
-  WriteBytes(game_ + "Morvessan.exe", exe);
-  WriteBytes(game_ + "Backup/Morvessan.exe", exe);
-  ExpectBackupsIntact();
-  ExpectMendedRunIsClean();
+    ExpectFailure(run, "Error! " + game_ + c.file);
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Snapshot(game_) == before);
+  }
 }
 
-TEST_F(FaultTest, TruncatedHudImage) {
-  std::vector<uint8_t> top = original_.at(kTop);
-  WriteBytes(game_ + kTop, std::vector<uint8_t>(top.begin(), top.begin() + top.size() / 2));
+// A backup that is the game file itself under a second name would be patched
+// along with it, and the pristine copy would be lost.
+TEST_F(FaultTest, AHardLinkedExecutableBackupIsRefused) {
+  ASSERT_EQ(mkdir((game_ + "Backup").c_str(), 0755), 0);
+  ASSERT_EQ(link((game_ + "Morvessan.exe").c_str(), (game_ + "Backup/Morvessan.exe").c_str()), 0);
+  const Files before = Snapshot(game_);
 
   CommandResult run = Patch();
 
-  ExpectFailure(run, game_ + "Backup/HUD Text Window Top.frm16");
-  EXPECT_NE(run.err.find("damaged image"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("Patching EXE...\n"), std::string::npos) << "the run goes on";
-  EXPECT_EQ(ReadBytes(game_ + kTop).size(), top.size() / 2) << "kept as it was";
-  WriteBytes(game_ + kTop, top);
-  WriteBytes(game_ + "Backup/HUD Text Window Top.frm16", top);
-  ExpectBackupsIntact();
-  ExpectMendedRunIsClean();
+  ExpectFailure(
+      run, "Error! " + game_ + "Backup/Morvessan.exe is the very file " + game_ + "Morvessan.exe");
+  EXPECT_TRUE(Snapshot(game_) == before);
 }
 
 TEST_F(FaultTest, DeletedBackgroundBackupIsTakenFromTheGameFolder) {

@@ -1,15 +1,9 @@
 #include "GameFolderFixture.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <filesystem>
 
 namespace mwp::testing {
 
@@ -26,84 +20,40 @@ std::string Quote(const std::string& text) {
 }
 
 CommandResult RunCommand(const std::string& commandLine) {
-  char outPath[] = "/tmp/mwp-cli-outXXXXXX";
-  char errPath[] = "/tmp/mwp-cli-errXXXXXX";
-  int outFd = mkstemp(outPath);
-  int errFd = mkstemp(errPath);
-  EXPECT_GE(outFd, 0);
-  EXPECT_GE(errFd, 0);
-  fchmod(outFd, 0666);
-  fchmod(errFd, 0666);
-  std::string full = "(" + commandLine + ") </dev/null >" + outPath + " 2>" + errPath;
+  testing_support::ScratchFolder output("cli-output");
+  const std::string outPath = output.Path("out");
+  const std::string errPath = output.Path("err");
+  std::string full = "(" + commandLine + ") </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
   int status = std::system(full.c_str());
   CommandResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
-  close(outFd);
-  close(errFd);
-  unlink(outPath);
-  unlink(errPath);
   return result;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-namespace {
-void SnapshotInto(const std::string& folder, const std::string& relative,
-                  std::map<std::string, std::vector<uint8_t>>& files) {
-  DIR* dir = opendir((folder + relative).c_str());
-  if (dir == nullptr) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::string path = relative + name;
-    struct stat info;
-    if (stat((folder + path).c_str(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode)) {
-      SnapshotInto(folder, path + "/", files);
-    } else {
-      files[path] = ReadBytes(folder + path);
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::vector<uint8_t>> files;
+  // A missing folder holds no files.
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file()) {
+      files[fs::relative(it->path(), folder).generic_string()] = ReadBytes(it->path().string());
     }
   }
-  closedir(dir);
-}
-}  // namespace
-
-std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder) {
-  std::map<std::string, std::vector<uint8_t>> files;
-  SnapshotInto(folder.back() == '/' ? folder : folder + "/", "", files);
   return files;
 }
 
 void GameFolderTest::SetUp() {
-  char pattern[] = "/tmp/mwp-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = std::string(pattern) + "/";
-  chmod(root_.c_str(), 0755);
-}
-
-void GameFolderTest::TearDown() {
-  RunCommand("chmod -R u+rwX " + Quote(root_) + "; rm -rf " + Quote(root_));
+  ASSERT_FALSE(folder_.path().empty());
+  root_ = folder_.path();
+  // The tests that run the tool as another user need it to see into the folder.
+  std::filesystem::permissions(
+      root_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                 std::filesystem::perms::others_exec);
 }
 
 std::string GameFolderTest::MakeGame(const std::string& name) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 namespace mwp::testing {
 
 struct CommandResult {
@@ -21,10 +23,12 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& commandLine);
 std::string Quote(const std::string& text);
 
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
+using testing_support::Load16;
+using testing_support::Load32;
+using testing_support::ReadBytes;
+using testing_support::ReadText;
+using testing_support::WriteBytes;
+using testing_support::WriteText;
 
 // Every regular file below `folder`, by path relative to it, with its bytes.
 std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder);
@@ -33,7 +37,6 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder);
 class GameFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Writes a sample game folder below the test's temporary folder; returns
   // its path with a trailing "/".
@@ -41,6 +44,7 @@ class GameFolderTest : public ::testing::Test {
   // Runs the command-line tool with these arguments (already quoted).
   CommandResult Cli(const std::string& arguments, const std::string& asUser = "");
 
+  testing_support::ScratchFolder folder_{"e2e"};
   std::string root_;
 };
 

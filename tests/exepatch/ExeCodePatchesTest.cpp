@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "ExeTestFiles.h"
 #include "exepatch/ExeCodePatches.h"
 #include "exepatch/ExePatcher.h"
@@ -80,7 +82,7 @@ TEST(ExeCodePatches, WritesEachPatchWithItsResolutionFields) {
   ScratchFolder folder;
   for (const CodePatchCase& testCase : kCodePatchCases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.File("Morvessan.exe");
+    const std::string path = folder.Path("Morvessan.exe");
     WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 11));
 
     RandomAccessFile exe;
@@ -96,9 +98,31 @@ TEST(ExeCodePatches, WritesEachPatchWithItsResolutionFields) {
   }
 }
 
-TEST(ExeCodePatches, StopsAtTheFirstFailedWriteAndNamesTheFile) {
+TEST(ExeCodePatches, JumpCheckRefusesAJumpThatGoesAstray) {
+  ASSERT_TRUE(JumpsLandOnPatchesOrExits(ExeCodePatchList));
+  struct AstrayCase {
+    const char* name;
+    int patchNumber;
+    std::string_view bytes;
+  };
+  const AstrayCase cases[] = {
+      {"a short jump one byte further", 38, "8B 81 E0 00 00 00 8B 1C 98 EB 35"},
+      {"a short jump into an instruction", 45, "D9 5F 24 EB 05 DB 5C E4 18 E9 E2 01 00 00"},
+      {"a call beside its routine", 16, "E8 BB 89 F9 FF D1 E8 89 44 24 18 EB 45"},
+      {"a conditional jump with a changed high byte", 33, "8B 47 20 0F 84 CB DE FE FF EB 65"},
+      {"a return beside its exit", 60, "68 00 00 00 00 E9 42 F2 FF FF"},
+      {"an instruction the check does not know", 40, "89 44 E4 18 CC EB 06"},
+  };
+  for (const AstrayCase& c : cases) {
+    ExeCodePatchArray changed = ExeCodePatchList;
+    changed[static_cast<size_t>(c.patchNumber - 1)].bytes = c.bytes;
+    EXPECT_FALSE(JumpsLandOnPatchesOrExits(changed)) << c.name;
+  }
+}
+
+TEST(ExeCodePatches, AWriteToAClosedFileFailsNamingTheFile) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 11));
   RandomAccessFile exe;
   ASSERT_TRUE(exe.Open(path).ok());

@@ -73,7 +73,7 @@ TEST(ExePatchTable, WritesTheValuesOfTheChosenSize) {
   ScratchFolder folder;
   for (const TableCase& testCase : kTableCases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.File("Morvessan.exe");
+    const std::string path = folder.Path("Morvessan.exe");
     WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 7));
 
     RandomAccessFile exe;
@@ -89,9 +89,9 @@ TEST(ExePatchTable, WritesTheValuesOfTheChosenSize) {
   }
 }
 
-TEST(ExePatchTable, StopsAtTheFirstFailedWriteAndNamesTheFile) {
+TEST(ExePatchTable, AWriteToAClosedFileFailsNamingTheFile) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 7));
   RandomAccessFile exe;
   ASSERT_TRUE(exe.Open(path).ok());

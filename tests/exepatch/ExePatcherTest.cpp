@@ -32,7 +32,7 @@ std::vector<bool> WrittenBytes(size_t fileSize) {
 
 TEST(PatchExecutable, ChangesNoByteOutsideTheRowsAndPatches) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   const std::vector<uint8_t> original = RandomBytes(kStandInSize, 3);
   WriteBytes(path, original);
 
@@ -54,9 +54,37 @@ TEST(PatchExecutable, ChangesNoByteOutsideTheRowsAndPatches) {
   ExpectBytesAt(patched, {0x1A7983, {0xB8, 0x00, 0x04, 0x00, 0x00, 0x39, 0xC2}});
 }
 
+// The whole patched stand-in, pinned by its digest: a changed value kind in a
+// table row or a changed byte in a code patch shows at once, wherever it is.
+TEST(PatchExecutable, PatchedStandInHasTheStatedDigest) {
+  struct DigestCase {
+    int32_t width;
+    int32_t height;
+    bool fullscreen;
+    uint64_t digest;
+  };
+  const DigestCase cases[] = {
+      {800, 600, true, 0x552C56FAEF78BFF1u},   {800, 600, false, 0x6E3099FBA73294A4u},
+      {1280, 720, true, 0xC7864B9CD7376980u},  {1280, 720, false, 0xFD8529BEF601D4BDu},
+      {2560, 1440, true, 0x3A007F5E23A91ABDu}, {2560, 1440, false, 0x0401A13C04DEAF80u},
+  };
+  ScratchFolder folder;
+  const std::string path = folder.Path("Morvessan.exe");
+  const std::vector<uint8_t> original = RandomBytes(kStandInSize, 17);
+  for (const DigestCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                 (c.fullscreen ? " fullscreen" : " windowed"));
+    WriteBytes(path, original);
+    Status status = PatchExecutable(path, c.width, c.height, c.fullscreen);
+    ASSERT_TRUE(status.ok()) << status.message();
+    const uint64_t digest = testing_support::Fnv1a64(ReadBytes(path));
+    EXPECT_EQ(digest, c.digest) << "the digest is 0x" << std::hex << std::uppercase << digest;
+  }
+}
+
 TEST(PatchExecutable, PatchingTwiceGivesTheSameFileAsOnce) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kStandInSize, 5));
 
   ASSERT_TRUE(PatchExecutable(path, 1280, 720, false).ok());
@@ -67,7 +95,7 @@ TEST(PatchExecutable, PatchingTwiceGivesTheSameFileAsOnce) {
 
 TEST(PatchExecutable, AcceptsAFileOfExactlyTheExpectedSizeWithoutGrowingIt) {
   ScratchFolder folder;
-  const std::string path = folder.File("Morvessan.exe");
+  const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 9));
 
   Status status = PatchExecutable(path, 800, 600, true);
@@ -107,7 +135,7 @@ TEST(PatchExecutable, RefusesWhatIsNotTheExecutableAndLeavesItAsItWas) {
   ScratchFolder folder;
   for (const RefusalCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.File(testCase.fileName);
+    const std::string path = folder.Path(testCase.fileName);
     const std::string reason = testCase.prepare(path);
     const bool isFile = FileExists(path);
     const std::vector<uint8_t> before = isFile ? ReadBytes(path) : std::vector<uint8_t>{};

@@ -1,34 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ImageFixtures.h"
 #include "formats/CObject.h"
+#include "formats/Frame16.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
 
 using testing_images::Bytes;
-
-// A stream over a copy of `bytes`; closed by the caller.
-FILE* StreamOver(Bytes& bytes) { return fmemopen(bytes.data(), bytes.size(), "rb"); }
+using testing_support::Cat;
 
 std::string PrintOf(CObject& record) {
   testing::internal::CaptureStdout();
   record.Print();
   return testing::internal::GetCapturedStdout();
-}
-
-std::string WriteTemporaryFile(const std::string& name, const Bytes& bytes) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return path;
 }
 
 TEST(CObjectTest, FreshRecordPrintsDefaultsAndAnEmptyLine) {
@@ -43,13 +34,9 @@ TEST(CObjectTest, FreshRecordPrintsDefaultsAndAnEmptyLine) {
 TEST(CObjectTest, HeaderIsTwelveLittleEndianBytes) {
   CObject record;
   record.NumDP = -2;
-  FILE* stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
-  ASSERT_TRUE(record.WriteHeader(stream).ok());
-  Bytes written(16);
-  std::rewind(stream);
-  written.resize(std::fread(written.data(), 1, written.size(), stream));
-  std::fclose(stream);
+  Bytes written;
+  VectorByteSink sink(written);
+  ASSERT_TRUE(record.WriteHeader(sink).ok());
   EXPECT_EQ(written, (Bytes{0x00, 0x00, 0xD8, 0x41, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
 }
 
@@ -64,14 +51,13 @@ TEST(CObjectTest, WriteHeaderThenReadHeaderRestoresFields) {
     written.CID[0] = c.cid0;
     written.CID[1] = c.cid1;
     written.NumDP = c.numDP;
-    FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    ASSERT_TRUE(written.WriteHeader(stream).ok());
-    std::rewind(stream);
+    Bytes bytes;
+    VectorByteSink sink(bytes);
+    ASSERT_TRUE(written.WriteHeader(sink).ok());
+    MemoryByteSource source(bytes);
     CObject read;
-    Status status = read.ReadHeader(stream);
-    long position = std::ftell(stream);
-    std::fclose(stream);
+    Status status = read.ReadHeader(source);
+    int64_t position = source.Position();
     ASSERT_TRUE(status.ok()) << status.message();
     EXPECT_EQ(read.CID[0], c.cid0);
     EXPECT_EQ(read.CID[1], c.cid1);
@@ -82,45 +68,54 @@ TEST(CObjectTest, WriteHeaderThenReadHeaderRestoresFields) {
 
 TEST(CObjectTest, NumDPOfOneReadsOnlyTheTwelveHeaderBytes) {
   Bytes bytes = {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0xAA, 0xBB};
-  FILE* stream = StreamOver(bytes);
-  ASSERT_NE(stream, nullptr);
+  MemoryByteSource source(bytes);
   CObject record;
-  ASSERT_TRUE(record.Read(stream).ok());
-  std::fclose(stream);
+  ASSERT_TRUE(record.Read(source).ok());
   EXPECT_EQ(record.NumDP, 1);
   EXPECT_EQ(record.Off2, 12);
 }
 
+// Off1 and Off2 say where the record starts and ends in its stream, for the
+// base record and for an image alike, with other bytes before and after it.
 TEST(CObjectTest, ReadRecordsTheStreamPositionsAroundTheRecord) {
-  Bytes bytes = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0xD8, 0x41, 0, 0, 0, 0, 3, 0, 0, 0, 0xEE};
-  FILE* stream = StreamOver(bytes);
-  ASSERT_NE(stream, nullptr);
-  std::fseek(stream, 5, SEEK_SET);
-  CObject record;
-  ASSERT_TRUE(record.Read(stream).ok());
-  std::fclose(stream);
-  EXPECT_EQ(record.Off1, 5);
-  EXPECT_EQ(record.Off2, 17);
-  EXPECT_EQ(record.NumDP, 3);
+  struct Case {
+    const char* name;
+    std::unique_ptr<CObject> record;
+    Bytes bytes;
+  };
+  Case cases[] = {
+      {"base record", std::make_unique<CObject>(), {0, 0, 0xD8, 0x41, 0, 0, 0, 0, 3, 0, 0, 0}},
+      {"image", std::make_unique<Frame16>(), testing_images::ExampleFile()},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = Cat({Bytes(5, 0xEE), c.bytes, Bytes(3, 0xEE)});
+    MemoryByteSource source(stream);
+    uint8_t skipped[5];
+    ASSERT_TRUE(source.Read(skipped, sizeof skipped));
+    Status status = c.record->Read(source);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(c.record->Off1, 5);
+    EXPECT_EQ(c.record->Off2, 5 + static_cast<int32_t>(c.bytes.size()));
+  }
   testing::internal::CaptureStdout();
-  record.PrintHeader();
+  cases[0].record->PrintHeader();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "CID: 0x41d80000 0x00000000\nNum DP: 3\nOff1, Off2: 0x00000005, 0x00000011\n");
 }
 
 TEST(CObjectTest, ShortHeaderIsReported) {
   Bytes bytes = {0, 0, 0xD8, 0x41, 0, 0, 0};
-  FILE* stream = StreamOver(bytes);
-  ASSERT_NE(stream, nullptr);
+  MemoryByteSource source(bytes);
   CObject record;
-  Status status = record.Read(stream);
-  std::fclose(stream);
+  Status status = record.Read(source);
   EXPECT_EQ(status.message(), "damaged record: file ends inside the header");
   EXPECT_EQ(record.CID[0], 0x41D80000u);
 }
 
 TEST(CObjectTest, LoadReadsTheWholeFile) {
-  std::string path = WriteTemporaryFile("cobject_load.bin", {9, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0});
+  testing_support::ScratchFolder folder;
+  const std::string path = folder.Write("record.bin", {9, 0, 0, 0, 8, 0, 0, 0, 7, 0, 0, 0});
   CObject record;
   Status status = record.Load(path.c_str());
   ASSERT_TRUE(status.ok()) << status.message();
@@ -129,20 +124,19 @@ TEST(CObjectTest, LoadReadsTheWholeFile) {
   EXPECT_EQ(record.NumDP, 7);
   EXPECT_EQ(record.Off1, 0);
   EXPECT_EQ(record.Off2, 12);
-  std::remove(path.c_str());
 }
 
 TEST(CObjectTest, LoadErrorsNameTheFile) {
-  std::string missing = testing::TempDir() + "no_such_record.frm16";
+  testing_support::ScratchFolder folder;
+  const std::string missing = folder.Path("missing.frm16");
   CObject record;
   Status status = record.Load(missing.c_str());
   EXPECT_FALSE(status.ok());
   EXPECT_NE(status.message().find(missing), std::string::npos) << status.message();
 
-  std::string shortFile = WriteTemporaryFile("cobject_short.bin", {1, 2, 3});
+  const std::string shortFile = folder.Write("short.bin", {1, 2, 3});
   status = record.Load(shortFile.c_str());
   EXPECT_EQ(status.message(), shortFile + ": damaged record: file ends inside the header");
-  std::remove(shortFile.c_str());
 }
 
 }  // namespace

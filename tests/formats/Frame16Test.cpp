@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ImageFixtures.h"
 #include "formats/Frame16.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
@@ -112,23 +111,6 @@ TEST(Frame16Test, BodyDumpOfATinyRawLayerStaysInsideItsBuffer) {
   image.PrintBody();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Layer 2: 2\nLayer 2: 2\n4660\n00000000 [  2]:   34 12 \n\n");
-}
-
-TEST(Frame16Test, ReadRecordsTheStreamPositionsAroundTheRecord) {
-  Bytes bytes(5, 0xEE);
-  Bytes file = ExampleFile();
-  bytes.insert(bytes.end(), file.begin(), file.end());
-  PutBytes(bytes, {0xEE, 0xEE, 0xEE});
-  std::vector<uint8_t> buffer(bytes);
-  FILE* stream = fmemopen(buffer.data(), buffer.size(), "rb");
-  ASSERT_NE(stream, nullptr);
-  std::fseek(stream, 5, SEEK_SET);
-  Frame16 image;
-  Status status = image.Read(stream);
-  std::fclose(stream);
-  ASSERT_TRUE(status.ok()) << status.message();
-  EXPECT_EQ(image.Off1, 5);
-  EXPECT_EQ(image.Off2, 5 + static_cast<int32_t>(file.size()));
 }
 
 TEST(Frame16Test, PresentLayersTakeTheirBlockAndRowTableOnDisk) {
@@ -340,7 +322,7 @@ TEST(Frame16Test, DamagedFilesAreRefusedWithTheReason) {
   }
 }
 
-TEST(Frame16Test, RowAtTheEndOfItsBlockIsAcceptedAndDrawsNothing) {
+TEST(Frame16Test, RowStartingAtTheEndOfItsBlockIsAccepted) {
   Bytes file = With32At(ExampleFile(), 53, 13);
   Frame16 image;
   ASSERT_TRUE(ReadFrame16FromBytes(file, image).ok());
@@ -348,15 +330,27 @@ TEST(Frame16Test, RowAtTheEndOfItsBlockIsAcceptedAndDrawsNothing) {
 }
 
 TEST(Frame16Test, LoadPrefixesErrorsWithThePath) {
-  std::string path = testing::TempDir() + "frame16_damaged.frm16";
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write("\x32\x10", 2);
-  }
+  testing_support::ScratchFolder folder;
+  const std::string path = folder.Write("damaged.frm16", {0x32, 0x10});
   Frame16 image;
   EXPECT_EQ(image.Load(path.c_str()).message(),
             path + ": damaged image: file ends inside the header");
-  std::remove(path.c_str());
+}
+
+TEST(Frame16Test, SettingYInAFileChangesOnlyItsTwoBytes) {
+  testing_support::ScratchFolder folder;
+  const Bytes original = ExampleFile();
+  const std::string path = folder.Write("image.frm16", original);
+
+  Status status = SetFrame16YInFile(path, -300);
+  ASSERT_TRUE(status.ok()) << status.message();
+  Bytes expected = original;
+  expected[4] = 0xD4;
+  expected[5] = 0xFE;
+  EXPECT_EQ(testing_support::ReadBytes(path), expected);
+  Frame16 image;
+  ASSERT_TRUE(image.Load(path.c_str()).ok());
+  EXPECT_EQ(image.Y, -300);
 }
 
 TEST(Frame16Test, InconsistentLayersInMemoryAreNotWritten) {
@@ -385,10 +379,9 @@ TEST(Frame16Test, InconsistentLayersInMemoryAreNotWritten) {
     image.layers[0].size = c.size;
     image.layers[0].data.assign(c.dataBytes, 0);
     image.layers[0].rowOffsets.assign(c.rowOffsets, 4);
-    FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    Status status = image.WriteLayers(stream);
-    std::fclose(stream);
+    Bytes written;
+    VectorByteSink sink(written);
+    Status status = image.WriteLayers(sink);
     EXPECT_EQ(status.message(), c.message) << c.name;
   }
 }

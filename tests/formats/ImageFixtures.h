@@ -12,23 +12,15 @@
 #include <vector>
 
 #include "formats/Frame16.h"
+#include "support/TestBytes.h"
 
 namespace mwp::testing_images {
 
-using Bytes = std::vector<uint8_t>;
+using testing_support::Bytes;
 
-inline void Put16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-inline void Put32(Bytes& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-inline void PutBytes(Bytes& out, std::initializer_list<uint8_t> bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
+using testing_support::Put16;
+using testing_support::Put32;
+using testing_support::PutBytes;
 
 // The fields of a record header as they go into a file.
 struct HeaderFields {
@@ -79,18 +71,11 @@ inline Bytes ExampleFile() {
 
 // Everything that WriteHeader and WriteLayers put into a file.
 inline Bytes WrittenBytes(Frame16& image) {
-  FILE* stream = std::tmpfile();
-  EXPECT_NE(stream, nullptr);
-  if (stream == nullptr) return {};
-  Status status = image.WriteHeader(stream);
-  if (status.ok()) status = image.WriteLayers(stream);
-  EXPECT_TRUE(status.ok()) << status.message();
   Bytes out;
-  long length = std::ftell(stream);
-  std::rewind(stream);
-  out.resize(static_cast<size_t>(length));
-  EXPECT_EQ(std::fread(out.data(), 1, out.size(), stream), out.size());
-  std::fclose(stream);
+  VectorByteSink sink(out);
+  Status status = image.WriteHeader(sink);
+  if (status.ok()) status = image.WriteLayers(sink);
+  EXPECT_TRUE(status.ok()) << status.message();
   return out;
 }
 

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "patch/GameConfig.h"
 #include "platform/Files.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
@@ -16,15 +16,9 @@ namespace {
 class GameConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "mwp_game_config_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern + "/";
+    ASSERT_FALSE(scratch_.path().empty());
+    folder_ = scratch_.path();
     path_ = folder_ + "Morvessan.CFG";
-  }
-
-  void TearDown() override {
-    ::chmod(folder_.c_str(), 0700);
-    std::filesystem::remove_all(folder_);
   }
 
   void WriteConfig(const std::string& text, mode_t mode) {
@@ -45,6 +39,7 @@ class GameConfigTest : public ::testing::Test {
     return info.st_mode & 07777;
   }
 
+  testing_support::ScratchFolder scratch_{"game-config"};
   std::string folder_;
   std::string path_;
 };

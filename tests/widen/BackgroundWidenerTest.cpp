@@ -17,7 +17,7 @@ using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
 using widen_testing::Load32;
 using widen_testing::Picture;
-using widen_testing::ReadAll;
+using widen_testing::ReadBytes;
 using widen_testing::Repeat;
 using widen_testing::ScratchFolder;
 using widen_testing::Skip;
@@ -199,7 +199,7 @@ TEST(BackgroundWidenerTest, NothingIsOpenedAtAWidthOf800WhateverTheHeight) {
     EXPECT_EQ(WidenBackground(folder.Path("missing.seq16"), destination, 800, height, reporter),
               WidenOutcome::kNotNeeded);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_EQ(ReadAll(destination), (Bytes{7, 7}));
+    EXPECT_EQ(ReadBytes(destination), (Bytes{7, 7}));
   }
 }
 
@@ -231,7 +231,7 @@ TEST(BackgroundWidenerTest, PictureLargerThanTheScreenIsCopiedUnchanged) {
     FakeReporter reporter;
     EXPECT_EQ(WidenBackground(source, destination, c.targetWidth, c.targetHeight, reporter),
               WidenOutcome::kCopiedUnchanged);
-    EXPECT_EQ(ReadAll(destination), contents);
+    EXPECT_EQ(ReadBytes(destination), contents);
     ASSERT_EQ(reporter.logs.size(), 1u);
     EXPECT_NE(reporter.logs[0].find(source), std::string::npos) << reporter.logs[0];
   }

@@ -17,7 +17,7 @@ using widen_testing::Encode;
 using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
 using widen_testing::Picture;
-using widen_testing::ReadAll;
+using widen_testing::ReadBytes;
 using widen_testing::ScratchFolder;
 using widen_testing::Skip;
 using widen_testing::TestImage;
@@ -355,7 +355,7 @@ TEST(HudImageWidenerTest, NothingIsOpenedUpTo800Pixels) {
   EXPECT_EQ(WidenHudImage(folder.Path("missing.frm16"), destination, 800, reporter),
             WidenOutcome::kNotNeeded);
   EXPECT_TRUE(reporter.messages.empty());
-  EXPECT_EQ(ReadAll(destination), (Bytes{7, 7, 7}));
+  EXPECT_EQ(ReadBytes(destination), (Bytes{7, 7, 7}));
 }
 
 TEST(HudImageWidenerTest, ImageAlreadyWideEnoughIsCopiedUnchanged) {
@@ -370,7 +370,7 @@ TEST(HudImageWidenerTest, ImageAlreadyWideEnoughIsCopiedUnchanged) {
     FakeReporter reporter;
     EXPECT_EQ(WidenHudImage(source, destination, targetWidth, reporter),
               WidenOutcome::kCopiedUnchanged);
-    EXPECT_EQ(ReadAll(destination), Encode(image));
+    EXPECT_EQ(ReadBytes(destination), Encode(image));
     ASSERT_EQ(reporter.logs.size(), 1u);
     EXPECT_NE(reporter.logs[0].find(source), std::string::npos) << reporter.logs[0];
     EXPECT_TRUE(reporter.messages.empty());

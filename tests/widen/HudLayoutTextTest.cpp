@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "WidenTestSupport.h"
+#include "platform/Files.h"
 #include "widen/HudLayoutText.h"
 
 namespace mwp {
 namespace {
 
 using widen_testing::Bytes;
-using widen_testing::ReadAll;
+using widen_testing::ReadBytes;
 using widen_testing::ScratchFolder;
 
 const Bytes kLayoutText(StandAloneFrameText.begin(), StandAloneFrameText.end());
@@ -38,7 +39,7 @@ TEST(HudLayoutTextTest, WritingReplacesAnyContentWithExactlyTheText) {
   for (const std::string& path : {longer, missing, longer}) {
     Status status = WriteStandAloneFrameText(path);
     ASSERT_TRUE(status.ok()) << status.message();
-    EXPECT_EQ(ReadAll(path), kLayoutText);
+    EXPECT_EQ(ReadBytes(path), kLayoutText);
   }
 }
 
@@ -68,7 +69,7 @@ TEST(HudLayoutTextTest, PositionIs51MinusTheHeightIn16Bits) {
     Bytes expected = image;
     expected[4] = c.low;
     expected[5] = c.high;
-    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(ReadBytes(path), expected);
   }
 }
 
@@ -85,7 +86,7 @@ TEST(HudLayoutTextTest, PositionNeedsAnExistingImage) {
   status = SetBottomWindowPosition(stub, 720);
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.message().find(stub), std::string::npos) << status.message();
-  EXPECT_EQ(ReadAll(stub), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ReadBytes(stub), (Bytes{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WidenTestSupport.h"
+#include "platform/Files.h"
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 
@@ -22,7 +23,7 @@ using widen_testing::Cat;
 using widen_testing::Encode;
 using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
-using widen_testing::ReadAll;
+using widen_testing::ReadBytes;
 using widen_testing::ScratchFolder;
 using widen_testing::Skip;
 using widen_testing::TestImage;
@@ -99,14 +100,14 @@ TEST_P(WidenFaultTest, GoodSourceReplacesTheDestination) {
   const std::string destination = folder_.Write("destination", kPreviousContent);
   FakeReporter reporter;
   EXPECT_EQ(GetParam().widen(source, destination, reporter), WidenOutcome::kWritten);
-  EXPECT_NE(ReadAll(destination), kPreviousContent);
+  EXPECT_NE(ReadBytes(destination), kPreviousContent);
   ExpectFolderHolds({"source", "destination"});
 }
 
 TEST_P(WidenFaultTest, MissingSourceLeavesTheDestination) {
   const std::string destination = folder_.Write("destination", kPreviousContent);
   ExpectFailure(folder_.Path("missing"), destination, folder_.Path("missing"), "No such file");
-  EXPECT_EQ(ReadAll(destination), kPreviousContent);
+  EXPECT_EQ(ReadBytes(destination), kPreviousContent);
 }
 
 TEST_P(WidenFaultTest, DamagedSourceLeavesTheDestination) {
@@ -116,7 +117,7 @@ TEST_P(WidenFaultTest, DamagedSourceLeavesTheDestination) {
     const std::string source = folder_.Write("source", damaged);
     const std::string destination = folder_.Write("destination", kPreviousContent);
     ExpectFailure(source, destination, source, "damaged image");
-    EXPECT_EQ(ReadAll(destination), kPreviousContent);
+    EXPECT_EQ(ReadBytes(destination), kPreviousContent);
     ExpectFolderHolds({"source", "destination"});
   }
 }

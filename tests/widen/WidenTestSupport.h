@@ -1,54 +1,31 @@
 #pragma once
 
-// Fixtures for the widening tests: images built byte by byte, a reporter that
-// records what it is told, a scratch folder and a pixel decoder.
+// Fixtures for the widening tests: images built byte by byte and a pixel decoder.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "formats/Frame16.h"
-#include "platform/Files.h"
 #include "platform/RunReporter.h"
 #include "support/TestSupport.h"
 #include "widen/WidenSupport.h"
 
 namespace mwp::widen_testing {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-inline Bytes Repeat(const Bytes& part, int times) {
-  Bytes out;
-  for (int i = 0; i < times; ++i) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-inline void Put16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-inline void Put32(Bytes& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-inline uint32_t Load32(const Bytes& bytes, size_t offset) {
-  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
-         uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
-}
+using testing_support::Bytes;
+using testing_support::Cat;
+using testing_support::Load32;
+using testing_support::Put16;
+using testing_support::Put32;
+using testing_support::ReadBytes;
+using testing_support::Repeat;
+using ScratchFolder = testing_support::ScratchFolder;
 
 // Undrawn pixels of `n` columns, in the longest runs there are.
 inline Bytes Skip(int n) {
@@ -113,25 +90,6 @@ inline Bytes Encode(const TestImage& image) {
 }
 
 using FakeReporter = testing_support::RecordingReporter;
-
-// A scratch folder that can also hold a file written for the test.
-class ScratchFolder : public testing_support::ScratchFolder {
- public:
-  ScratchFolder() : testing_support::ScratchFolder("widen") {}
-
-  std::string Write(const std::string& name, const Bytes& contents) const {
-    Status status = WriteFileAtomically(Path(name), contents);
-    EXPECT_TRUE(status.ok()) << status.message();
-    return Path(name);
-  }
-};
-
-inline Bytes ReadAll(const std::string& path) {
-  Bytes contents;
-  Status status = ReadWholeFile(path, contents);
-  EXPECT_TRUE(status.ok()) << status.message();
-  return contents;
-}
 
 // The pixels of one layer, row after row; kUndrawn where nothing is drawn.
 constexpr uint32_t kUndrawn = 0xFFFFFFFF;

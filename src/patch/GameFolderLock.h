@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/RunReporter.h"
+
+namespace mwp {
+
+// Takes the game folder's lock for a run; when another run holds it, says so
+// on the log and waits. A failure is shown and gives false.
+bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter);
+
+// Removes the temporary files that an interrupted run (a kill, a power cut)
+// left beside the game files and in the backup folder. Only names of the
+// temporary pattern are touched, and those of the game's files in the pattern
+// that older versions of this tool used (".<name>.tmp" and up to six digits).
+// Must be called with the folder's lock held, so that no running run's files
+// are taken. A leftover that can't be removed is harmless and left.
+void RemoveLeftoverTemporaries(const std::string& gameFolder);
+
+}  // namespace mwp
