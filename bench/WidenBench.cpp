@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "formats/ByteOrder.h"
+#include "formats/ByteStream.h"
 #include "formats/Frame16.h"
+#include "formats/RunCoding.h"
 #include "formats/Seq16.h"
 #include "platform/RunReporter.h"
 #include "widen/BackgroundWidener.h"
@@ -74,29 +76,28 @@ GeneratedLayer PaintedRows(int width, int height, uint32_t seed) {
   return layer;
 }
 
-void AppendLayer(Bytes& out, const Bytes& runs, const std::vector<int32_t>& offsets) {
-  AppendLE32(out, static_cast<uint32_t>(4 + runs.size()));
-  out.insert(out.end(), runs.begin(), runs.end());
-  for (int32_t offset : offsets) AppendLE32(out, static_cast<uint32_t>(offset));
+// Gives a layer the rows of `runs`, which start at `offsets` counted from the
+// start of the block.
+void SetLayer(Frame16Layer& layer, const Bytes& runs, const std::vector<int32_t>& offsets) {
+  layer.data.assign(kBlockSizeSlotBytes, 0);
+  layer.data.insert(layer.data.end(), runs.begin(), runs.end());
+  layer.size = static_cast<uint32_t>(layer.data.size());
+  layer.rowOffsets = offsets;
 }
 
-// A Type 68 record with layer 4 and, when `withCompanion`, layer 3.
+// The file of a record of the game's run-coded type with layer 4 and, when
+// `withCompanion`, layer 3.
 Bytes Frame16File(int width, int height, bool withCompanion) {
   const GeneratedLayer layer = PaintedRows(width, height, 20240611);
+  Frame16 image;
+  image.W = static_cast<uint16_t>(width);
+  image.H = static_cast<uint16_t>(height);
+  image.Type = Frame16::kTypeGameRunCoded;
+  if (withCompanion) SetLayer(image.layers[3], layer.companion, layer.companionOffsets);
+  SetLayer(image.layers[4], layer.runs, layer.offsets);
   Bytes out;
-  for (uint16_t field : {uint16_t{0x1032}, uint16_t{0}, uint16_t{0}, static_cast<uint16_t>(width),
-                         static_cast<uint16_t>(height), uint16_t{0},
-                         static_cast<uint16_t>(Frame16::kTypeGameRunCoded), uint16_t{0}}) {
-    AppendLE16(out, field);
-  }
-  for (int slot = 0; slot < 5; ++slot) {
-    uint32_t size = 0;
-    if (slot == 3 && withCompanion) size = static_cast<uint32_t>(4 + layer.companion.size());
-    if (slot == 4) size = static_cast<uint32_t>(4 + layer.runs.size());
-    AppendLE32(out, size);
-  }
-  if (withCompanion) AppendLayer(out, layer.companion, layer.companionOffsets);
-  AppendLayer(out, layer.runs, layer.offsets);
+  VectorByteSink sink(out);
+  if (!image.WriteHeader(sink).ok() || !image.WriteLayers(sink).ok()) return {};
   return out;
 }
 

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "FuzzReporter.h"
+#include "formats/ByteOrder.h"
 #include "formats/Frame16.h"
 #include "formats/Seq16.h"
 #include "widen/BackgroundWidener.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  int32_t targetWidth = 801 + ((data[0] | data[1] << 8) % 1200);
-  int32_t targetHeight = 1 + ((data[2] | data[3] << 8) % 1000);
+  int32_t targetWidth = 801 + (mwp::LoadLE16(data) % 1200);
+  int32_t targetHeight = 1 + (mwp::LoadLE16(data + 2) % 1000);
   std::vector<uint8_t> source(data + 4, data + size);
   std::vector<uint8_t> out;
   SilentReporter reporter;

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "FuzzReporter.h"
+#include "formats/ByteOrder.h"
 #include "formats/Frame16.h"
 #include "widen/HudImageWidener.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  int32_t targetWidth = 801 + ((data[0] | data[1] << 8) % 2000);
+  int32_t targetWidth = 801 + (mwp::LoadLE16(data) % 2000);
   std::vector<uint8_t> source(data + 2, data + size);
   std::vector<uint8_t> out;
   SilentReporter reporter;

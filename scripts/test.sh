@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, a second one under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
-# fuzzing harness. Tests that open windows use
-# an Xvfb server that this script starts.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build's suites
+# under Wine, and a short run of each fuzzing harness. Tests that open windows
+# use an Xvfb server that this script starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,22 +17,34 @@ jobs=$(nproc)
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
+display=""
 for number in $(seq 91 140); do
   if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
     Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$number"
+    display=$number
     break
   fi
 done
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
-  sleep 0.1
-done
+if [ -n "$display" ]; then
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+  done
+fi
+# Without a server of their own the dialog tests skip, rather than open windows
+# on whatever display the caller has.
+if [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ]; then
+  export DISPLAY=":$display"
+else
+  echo "No X server could be started: the dialog tests will skip." >&2
+  unset DISPLAY
+fi
 
 run_suite() {
   local build_dir=$1; shift
-  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWP_WARNINGS_AS_ERRORS=ON \
+    "$@" >/dev/null
   cmake --build "$build_dir" -j "$jobs"
   (cd "$build_dir" && ctest --output-on-failure -j "$jobs" </dev/null)
 }
@@ -42,6 +54,8 @@ run_suite "$root/build"
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build-sanitize" -DMWP_SANITIZE=ON
+echo "== Windows build, tested under Wine =="
+scripts/test-windows.sh
 echo "== Fuzzing smoke run: each harness for a few seconds =="
 fuzz/run.sh 12
 echo "All tests passed."

@@ -213,6 +213,14 @@ Status Frame16::WriteLayers(ByteSink& sink) {
   return Status::Ok();
 }
 
+size_t Frame16::FileBytes() const {
+  size_t bytes = kHeaderBytes;
+  for (const Frame16Layer& layer : layers) {
+    if (layer.size != 0) bytes += layer.size + kRowOffsetBytes * H;
+  }
+  return bytes;
+}
+
 Status Frame16::WriteLayerData(ByteSink& sink, const Frame16Layer& layer) {
   const int index = IndexOf(*this, layer);
   if (layer.data.size() < layer.size) {

@@ -52,6 +52,8 @@ class Frame16 : public CObject {
 
   // Writes every present layer: data block, then row-offset table.
   Status WriteLayers(ByteSink& sink);
+  // How many bytes WriteHeader and WriteLayers write.
+  size_t FileBytes() const;
 
   bool IsRaw() const { return Type == kTypeRaw; }
 

@@ -8,8 +8,6 @@ namespace mwp {
 
 namespace {
 
-constexpr size_t kColourBytes = 2;
-
 // Chunk limits beyond the six count bits would spill into the class bits, and a
 // limit below 1 would never finish.
 int ClampLimit(int limit) { return std::clamp(limit, 1, kMaxRunCount); }

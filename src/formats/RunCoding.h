@@ -28,6 +28,9 @@ constexpr uint8_t kRunLongSkip = 0xC0;
 constexpr int kLongSkipBias = 64;
 constexpr int kMaxRunCount = 63;
 constexpr size_t kBlockSizeSlotBytes = 4;
+// A colour takes two bytes; a fill run is its control byte and one colour.
+constexpr size_t kColourBytes = 2;
+constexpr size_t kFillRunBytes = 1 + kColourBytes;
 
 // One run as found in a block.
 struct Run {

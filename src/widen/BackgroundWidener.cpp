@@ -16,7 +16,6 @@ namespace {
 
 // Border runs hold up to 63 pixels, as many as a control byte allows.
 constexpr int kBorderRunLimit = 63;
-constexpr size_t kFillRunBytes = 3;
 constexpr uint16_t kTopFill = 0;
 constexpr uint16_t kLeftFill = 0;
 constexpr uint16_t kRightFill = 0;

@@ -20,8 +20,6 @@ constexpr int kInsertedRunLimit = 62;
 // Layer 3 holds one byte for each colour that layer 4's runs store.
 constexpr int kCompanionSlot = 3;
 constexpr int kCompanionOwnerSlot = 4;
-constexpr size_t kColourBytes = 2;
-constexpr size_t kFillRunBytes = 1 + kColourBytes;
 
 // The name used in messages when the bytes come from no file.
 constexpr char kBytesName[] = "HUD image";

@@ -7,17 +7,6 @@
 namespace mwp {
 namespace {
 
-constexpr size_t kRowOffsetBytes = 4;
-
-// The bytes that WriteHeader and WriteLayers put into a file for `image`.
-size_t RecordBytes(const Frame16& image) {
-  size_t bytes = Frame16::kHeaderBytes;
-  for (const Frame16Layer& layer : image.layers) {
-    if (layer.size != 0) bytes += layer.size + kRowOffsetBytes * image.H;
-  }
-  return bytes;
-}
-
 // Copies the whole of `in` to the writer.
 Status CopyStream(FILE* in, const std::string& source, AtomicFileWriter& writer) {
   if (std::fseek(in, 0, SEEK_SET) != 0) return ErrnoStatus("Can't read", source);
@@ -41,7 +30,7 @@ Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
   // Room for the whole record up front, so that a large image is written
   // straight into `out` without growing it piecewise.
   const size_t start = out.size();
-  const size_t expected = RecordBytes(image);
+  const size_t expected = image.FileBytes();
   out.reserve(start + expected);
   VectorByteSink sink(out);
   Status status = image.WriteHeader(sink);

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "ExeTestFiles.h"
 #include "exepatch/ExeCodePatches.h"
 #include "exepatch/ExePatchTable.h"
 #include "exepatch/ExePatcher.h"
+#include "support/SystemReasons.h"
 
 namespace mwp {
 namespace {
@@ -124,10 +125,10 @@ TEST(PatchExecutable, RefusesWhatIsNotTheExecutableAndLeavesItAsItWas) {
          return std::string("0 bytes");
        }},
       {"missing", "Missing.exe",
-       [](const std::string&) { return std::string(std::strerror(ENOENT)); }},
+       [](const std::string& path) { return testing_support::ReasonForMissing(path); }},
       {"a folder", "Folder.exe",
        [](const std::string& path) {
-         EXPECT_EQ(::mkdir(path.c_str(), 0755), 0);
+         EXPECT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(path)));
          return std::string(std::strerror(EISDIR));
        }},
   };

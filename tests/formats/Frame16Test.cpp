@@ -146,6 +146,7 @@ TEST(Frame16Test, PresentLayersTakeTheirBlockAndRowTableOnDisk) {
       layer.size = static_cast<uint32_t>(layer.data.size());
     }
     EXPECT_EQ(WrittenBytes(image).size(), c.expectedBytes) << c.name;
+    EXPECT_EQ(image.FileBytes(), c.expectedBytes) << c.name;
   }
 }
 

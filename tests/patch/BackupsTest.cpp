@@ -7,6 +7,7 @@
 #include "patch/Backups.h"
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
+#include "platform/PathSeparator.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -27,7 +28,8 @@ TEST(BackupsTest, AFileInThePlaceOfTheBackupFolderIsRefusedWithTheReason) {
   Status status = EnsureBackupFolder(folder.path());
 
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.message().rfind("Can't create directory: " + folder.Path("Backup/"), 0), 0u)
+  EXPECT_EQ(status.message().rfind("Can't create directory: " + folder.Path("Backup" MWP_SEP), 0),
+            0u)
       << status.message();
   EXPECT_NE(status.message().find("in the way"), std::string::npos) << status.message();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -66,7 +68,13 @@ TEST_F(GameConfigTest, ReadOnlyFileLosesOnlyTheMark) {
   WriteConfig("[Options]\nScreen Width=800\nScreen Height=600\n", 0454);
   Status status = UpdateGameConfig(folder_, 1920, 1080);
   ASSERT_TRUE(status.ok()) << status.message();
+  bool readOnly = true;
+  ASSERT_TRUE(IsMarkedReadOnly(path_, readOnly).ok());
+  EXPECT_FALSE(readOnly);
+#ifndef _WIN32
+  // Windows keeps no group or other bits; the platform tests check its other marks.
   EXPECT_EQ(ModeOfConfig(), static_cast<mode_t>(0654));
+#endif
   EXPECT_EQ(ReadConfig(), "[Options]\nScreen Width=1920\nScreen Height=1080\n");
 }
 
@@ -78,9 +86,17 @@ TEST_F(GameConfigTest, FolderUnderTheFileNameIsAnError) {
 }
 
 // Permission bits do not stop the superuser, so these only mean something for
-// an ordinary user.
+// an ordinary user; Windows has none.
+bool PermissionBitsBind() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() != 0;
+#endif
+}
+
 TEST_F(GameConfigTest, UnreadableFileIsAnError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not apply to the superuser";
+  if (!PermissionBitsBind()) GTEST_SKIP() << "permission bits do not bind this user";
   WriteConfig("[Options]\nScreen Width=800\n", 0200);
   Status status = UpdateGameConfig(folder_, 1024, 768);
   ASSERT_FALSE(status.ok());
@@ -88,7 +104,7 @@ TEST_F(GameConfigTest, UnreadableFileIsAnError) {
 }
 
 TEST_F(GameConfigTest, UnwritableFolderIsAnErrorAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not apply to the superuser";
+  if (!PermissionBitsBind()) GTEST_SKIP() << "permission bits do not bind this user";
   const std::string original = "[Options]\nScreen Width=800\n";
   WriteConfig(original, 0644);
   ASSERT_EQ(::chmod(folder_.c_str(), 0500), 0);

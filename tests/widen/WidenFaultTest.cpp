@@ -12,12 +12,14 @@
 
 #include "WidenTestSupport.h"
 #include "platform/Files.h"
+#include "support/SystemReasons.h"
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 
 namespace mwp {
 namespace {
 
+using testing_support::ReasonForMissing;
 using widen_testing::Bytes;
 using widen_testing::Cat;
 using widen_testing::Encode;
@@ -106,7 +108,8 @@ TEST_P(WidenFaultTest, GoodSourceReplacesTheDestination) {
 
 TEST_P(WidenFaultTest, MissingSourceLeavesTheDestination) {
   const std::string destination = folder_.Write("destination", kPreviousContent);
-  ExpectFailure(folder_.Path("missing"), destination, folder_.Path("missing"), "No such file");
+  ExpectFailure(folder_.Path("missing"), destination, folder_.Path("missing"),
+                ReasonForMissing(folder_.Path("missing")));
   EXPECT_EQ(ReadBytes(destination), kPreviousContent);
 }
 
@@ -125,7 +128,7 @@ TEST_P(WidenFaultTest, DamagedSourceLeavesTheDestination) {
 TEST_P(WidenFaultTest, DestinationInAMissingFolderIsReported) {
   const std::string source = folder_.Write("source", GetParam().good);
   const std::string destination = folder_.Path("no such folder/destination");
-  ExpectFailure(source, destination, destination, "No such file");
+  ExpectFailure(source, destination, destination, ReasonForMissing(destination));
   ExpectFolderHolds({"source"});
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and their test suites (scripts/build-windows.sh
+# --tests) and runs the suites under Wine, then compares the Windows command
+# line with this machine's on sample game folders. scripts/test.sh calls it
+# after the Linux suites, with its X server in DISPLAY, on which Wine draws the
+# dialog and whose sizes Wine's DirectDraw reports.
+#
+# One Wine prefix serves the whole run: it is made in build-windows/ (about
+# 700 MB), and removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "scripts/test-windows.sh needs an X server in DISPLAY; scripts/test.sh starts one" >&2
+  exit 1
+fi
+jobs=$(nproc)
+seconds_since() { echo $(( $(date +%s) - $1 )); }
+
+start=$(date +%s)
+scripts/build-windows.sh --tests
+echo "Windows build: $(seconds_since "$start") s"
+
+build="$root/build-windows"
+wine=/usr/lib/wine/wine64
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+# No menu entries or desktop files for the test programs, and no offer to
+# install Mono or Gecko, which nothing here needs.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# Wine turns the command line's bytes and Unix file names into UTF-16 by the
+# locale's character set.
+export LC_ALL=C.UTF-8
+
+stop_wine() {
+  WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap stop_wine EXIT
+stop_wine
+
+# The server stays up for the whole run, and with it the services that the
+# prefix's start launches. Started here, with their output going nowhere, they
+# hold no test's output open: a test ends when its program does.
+start=$(date +%s)
+wineserver -p </dev/null >/dev/null 2>&1
+"$wine" wineboot -i </dev/null >/dev/null 2>&1
+echo "Wine prefix: $(seconds_since "$start") s"
+
+echo "== Windows test suites under Wine =="
+start=$(date +%s)
+(cd "$build" && ctest --output-on-failure -j "$jobs" </dev/null)
+echo "Windows suites: $(seconds_since "$start") s"
+
+echo "== The Windows command line against this machine's =="
+start=$(date +%s)
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$jobs" --target cli_tests >/dev/null
+MWP_WINDOWS_CLI="$build/src/app/morvessan-widescreen-cli.exe" MWP_WINE="$wine" \
+  "$root/build/tests/cli/cli_tests" --gtest_filter='WindowsCommandLineTest.*' </dev/null
+echo "Command line comparison: $(seconds_since "$start") s"

@@ -1,0 +1,81 @@
+// The Windows build of the command line, run under Wine, must leave a game
+// folder byte for byte as this build leaves it, also in a folder whose name
+// has letters beyond ASCII. scripts/test-windows.sh runs this test with the
+// Windows program and Wine's loader in MWP_WINDOWS_CLI and MWP_WINE.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GameFolderFixture.h"
+
+namespace mwp::testing {
+namespace {
+
+using Files = std::map<std::string, std::vector<uint8_t>>;
+
+// The paths that one tree has and the other lacks, or holds with other bytes.
+std::vector<std::string> Differences(const Files& expected, const Files& actual) {
+  std::vector<std::string> differences;
+  for (const auto& [path, bytes] : expected) {
+    auto found = actual.find(path);
+    if (found == actual.end()) {
+      differences.push_back("missing: " + path);
+    } else if (found->second != bytes) {
+      differences.push_back("different: " + path);
+    }
+  }
+  for (const auto& [path, bytes] : actual) {
+    if (expected.count(path) == 0) differences.push_back("extra: " + path);
+  }
+  return differences;
+}
+
+// The path as a Windows program under Wine names it: through the drive that
+// Wine maps to the root folder.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+class WindowsCommandLineTest : public GameFolderTest {};
+
+TEST_F(WindowsCommandLineTest, LeavesTheSameFolderAsThisBuildAfterEachRunOfASeries) {
+  const char* windowsCli = std::getenv("MWP_WINDOWS_CLI");
+  const char* wine = std::getenv("MWP_WINE");
+  if (windowsCli == nullptr || wine == nullptr) {
+    GTEST_SKIP() << "MWP_WINDOWS_CLI and MWP_WINE are unset; scripts/test-windows.sh sets them";
+  }
+  const std::string linuxGame = MakeGame("linux");
+  const std::vector<std::string> windowsGames = {MakeGame("game"), MakeGame("Morvessan Édition")};
+  for (const std::string& game : windowsGames) {
+    ASSERT_TRUE(Differences(Snapshot(linuxGame), Snapshot(game)).empty());
+  }
+
+  for (const char* arguments : {"1920x1080", "800x600", "--windowed 2560x1440"}) {
+    SCOPED_TRACE(arguments);
+    const CommandResult onLinux = Cli("--game-dir " + Quote(linuxGame) + " " + arguments);
+    ASSERT_EQ(onLinux.exitStatus, 0) << onLinux.err;
+    const Files expected = Snapshot(linuxGame);
+    for (const std::string& game : windowsGames) {
+      SCOPED_TRACE(game);
+      const CommandResult onWindows =
+          RunCommand(Quote(wine) + " " + Quote(windowsCli) + " --game-dir " +
+                     Quote(WindowsPath(game)) + " " + arguments);
+      EXPECT_EQ(onWindows.exitStatus, onLinux.exitStatus) << onWindows.err;
+      EXPECT_EQ(WithoutCarriageReturns(onWindows.out), onLinux.out);
+      EXPECT_EQ(onWindows.err, "");
+      EXPECT_EQ(Differences(expected, Snapshot(game)), std::vector<std::string>{});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mwp::testing

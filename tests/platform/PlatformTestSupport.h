@@ -1,0 +1,46 @@
+#pragma once
+
+// What the file layer's tests need to ask of the system around the layer: the
+// file marks it must keep or clear, and a second process. One implementation
+// per system.
+
+#include <cstdint>
+#include <string>
+
+namespace mwp::platform_test {
+
+// The marks of a file that its replacement must keep: the permission bits on
+// POSIX, the attribute bits on Windows.
+uint32_t FileMarks(const std::string& path);
+void SetFileMarks(const std::string& path, uint32_t marks);
+
+// Marks that make a file read-only together with other marks that clearing the
+// read-only mark must leave alone, and the same marks without the read-only one.
+struct ReadOnlyMarks {
+  uint32_t marked;
+  uint32_t cleared;
+};
+ReadOnlyMarks ReadOnlyWithOtherMarks();
+// Marks of a writable file that differ from those of a new file.
+uint32_t UnusualWritableMarks();
+
+// Whether a second process running this program, while the caller holds the
+// folder's lock, finds the lock busy: 1 busy, 0 free (it took it and let it
+// go), -1 the attempt failed.
+int TryFolderLockInOtherProcess(const std::string& folder);
+
+// CheckWritable as an ordinary user sees it. The superuser on POSIX may write
+// any file whatever its permission bits, so there the check runs in a child
+// process that has given up its privileges (as user "nobody"); the file and
+// the folders above it must be readable to everyone. `message` receives the
+// failure's message.
+bool CheckWritableAsOrdinaryUser(const std::string& path, std::string& message);
+// Whether the system refuses, to the user that CheckWritableAsOrdinaryUser
+// runs as, to open a file with the read-only mark for writing. Wine run by the
+// superuser does not refuse: it lets the superuser through as Unix does.
+bool ReadOnlyMarkBinds(const std::string& scratchFolder);
+// Lets every user reach a scratch folder, or write a scratch file, for
+// CheckWritableAsOrdinaryUser.
+void OpenToEveryone(const std::string& path);
+
+}  // namespace mwp::platform_test

@@ -1,0 +1,114 @@
+#ifdef _WIN32
+
+#include <windows.h>
+// After windows.h, which these need.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "PlatformTestSupport.h"
+#include "platform/Files.h"
+
+namespace mwp::platform_test {
+namespace {
+
+constexpr DWORD kMarkBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+std::wstring Wide(const std::string& utf8) { return std::filesystem::u8path(utf8).wstring(); }
+
+// Set in the environment of the second process of TryFolderLockInOtherProcess,
+// which is this program started again: it then only tries the lock and ends.
+constexpr wchar_t kLockProbeVariable[] = L"MWP_PLATFORM_TEST_LOCK_PROBE";
+
+int TryLockAndExitIfAsked() {
+  std::vector<wchar_t> folder(32768);
+  const DWORD length =
+      GetEnvironmentVariableW(kLockProbeVariable, folder.data(), static_cast<DWORD>(folder.size()));
+  if (length == 0 || length >= folder.size()) return 0;
+  FolderLock lock;
+  bool busy = false;
+  const Status status = lock.TryAcquire(
+      std::filesystem::path(folder.data(), folder.data() + length).u8string(), busy);
+  lock.Release();
+  ExitProcess(!status.ok() ? 2 : busy ? 1 : 0);
+}
+[[maybe_unused]] const int kLockProbe = TryLockAndExitIfAsked();
+
+}  // namespace
+
+uint32_t FileMarks(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+  return attributes & kMarkBits;
+}
+
+void SetFileMarks(const std::string& path, uint32_t marks) {
+  ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), marks)) << path;
+}
+
+ReadOnlyMarks ReadOnlyWithOtherMarks() {
+  return {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+              FILE_ATTRIBUTE_ARCHIVE,
+          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE};
+}
+
+uint32_t UnusualWritableMarks() { return FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE; }
+
+int TryFolderLockInOtherProcess(const std::string& folder) {
+  std::vector<wchar_t> program(32768);
+  const DWORD length =
+      GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+  if (length == 0 || length >= program.size()) return -1;
+  std::wstring commandLine = L"\"" + std::wstring(program.data(), length) + L"\"";
+
+  // The child inherits the variable; this process must not keep it.
+  if (!SetEnvironmentVariableW(kLockProbeVariable, Wide(folder).c_str())) return -1;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, FALSE,
+                                      0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableW(kLockProbeVariable, nullptr);
+  if (!started) return -1;
+  DWORD code = 2;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.hProcess, &code)) {
+    TerminateProcess(process.hProcess, 3);
+    code = 2;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code == 0 || code == 1 ? static_cast<int>(code) : -1;
+}
+
+// The read-only attribute binds every user, administrators too.
+bool CheckWritableAsOrdinaryUser(const std::string& path, std::string& message) {
+  Status status = CheckWritable(path);
+  message = status.message();
+  return status.ok();
+}
+
+bool ReadOnlyMarkBinds(const std::string& scratchFolder) {
+  const std::wstring probe = Wide(scratchFolder + "read-only probe");
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_READONLY, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "can't create a probe file in " << scratchFolder;
+    return true;
+  }
+  CloseHandle(file);
+  file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool refused = file == INVALID_HANDLE_VALUE;
+  if (!refused) CloseHandle(file);
+  SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(probe.c_str());
+  return refused;
+}
+
+void OpenToEveryone(const std::string&) {}
+
+}  // namespace mwp::platform_test
+
+#endif
