@@ -24,6 +24,7 @@
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchApp.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
@@ -223,7 +224,7 @@ TEST_F(DialogTest, OnInitShowsTheDialogModallyAndReturnsFalseWhenQuitIsPressed) 
 }
 
 TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
-  TemporaryFolder game;
+  testing_support::ScratchFolder game("app");
   ASSERT_FALSE(game.path().empty());
   CurrentDirectoryChange inGame(game.path());
   MessageBoxRecorder recorder;
@@ -242,9 +243,9 @@ TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
 // A folder name that is not valid UTF-8 (Latin-1 here) used to empty the whole
 // message; now only its bad bytes show as U+FFFD.
 TEST_F(DialogTest, AMessageNamingAFolderThatIsNotUtf8StillShowsTheFile) {
-  TemporaryFolder parent;
+  testing_support::ScratchFolder parent("app");
   ASSERT_FALSE(parent.path().empty());
-  const std::string game = parent.path() + "/Spiele \xE4";
+  const std::string game = parent.path() + "Spiele \xE4";
   ASSERT_EQ(mkdir(game.c_str(), 0755), 0);
   // A two-byte executable and nothing else: the run refuses it and names it.
   std::ofstream(game + "/Morvessan.exe") << "MZ";
@@ -258,7 +259,7 @@ TEST_F(DialogTest, AMessageNamingAFolderThatIsNotUtf8StillShowsTheFile) {
   Click(*dialog.ApplyButton);
   ASSERT_EQ(recorder.boxes.size(), 1u);
   const std::string& message = recorder.boxes[0].message;
-  const std::string shownFolder = parent.path() + "/Spiele \xEF\xBF\xBD/";
+  const std::string shownFolder = parent.path() + "Spiele \xEF\xBF\xBD/";
   EXPECT_NE(message.find(shownFolder), std::string::npos) << message;
   EXPECT_NE(message.find("Morvessan.exe"), std::string::npos) << message;
 }
@@ -269,7 +270,7 @@ std::string FileText(const std::string& path) {
 }
 
 TEST_F(DialogTest, TwoRunsOfApplyLogOneAfterTheOtherAndPatchForTheSelectedEntry) {
-  TemporaryFolder game;
+  testing_support::ScratchFolder game("app");
   ASSERT_FALSE(game.path().empty());
   const pid_t maker = StartProcess(MWP_SAMPLE_GAME_PATH, {game.path()});
   ASSERT_GT(maker, 0);
@@ -296,7 +297,7 @@ TEST_F(DialogTest, TwoRunsOfApplyLogOneAfterTheOtherAndPatchForTheSelectedEntry)
   EXPECT_EQ(firstRun.substr(firstRun.size() - 6), "Done!\n");
   EXPECT_EQ(bothRuns.substr(0, firstRun.size()), firstRun) << "the pane is never cleared";
   EXPECT_EQ(bothRuns.substr(firstRun.size()), firstRun) << "each run starts afresh";
-  const std::string config = FileText(game.path() + "/Morvessan.CFG");
+  const std::string config = FileText(game.Path("Morvessan.CFG"));
   EXPECT_NE(config.find("Screen Width=" + width), std::string::npos) << config;
   EXPECT_NE(config.find("Screen Height=" + height), std::string::npos) << config;
 }

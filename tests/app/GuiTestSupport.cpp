@@ -59,17 +59,6 @@ int WaitForProcess(pid_t pid, double seconds) {
   }
 }
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mwp-app-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 CurrentDirectoryChange::CurrentDirectoryChange(const std::string& path)
     : previous_(std::filesystem::current_path().string()) {
   std::filesystem::current_path(path);

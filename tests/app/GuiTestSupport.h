@@ -27,20 +27,6 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
 // status, or -1 when it is still running.
 int WaitForProcess(pid_t pid, double seconds);
 
-// A fresh empty folder, removed with everything in it when the object goes.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Makes `path` the current directory for the life of the object.
 class CurrentDirectoryChange {
  public:

@@ -118,6 +118,18 @@ TEST_F(CommandLineOptionsTest, AGameFolderThatIsMissingOrAFileIsNamed) {
   EXPECT_EQ(ReadText(file), "MZ");
 }
 
+// A name longer than the system allows is no missing folder, and neither is
+// a game file behind such a name: the message gives the system's reason.
+TEST_F(CommandLineOptionsTest, APathTooLongForTheSystemSaysSo) {
+  const std::string tooLong = root_ + std::string(300, 'a');
+  for (const std::string& arguments : {"--game-dir " + Quote(tooLong) + " 1024x768",
+                                       "--game-dir " + Quote(tooLong) + " --restore"}) {
+    CommandResult run = Cli(arguments);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "Error! Can't look up " + tooLong + ": File name too long\n");
+  }
+}
+
 // An empty list with status 0 means a display without modes of 16 bits and at
 // least 800x600; a display that cannot be asked must not look like that.
 TEST_F(CommandLineOptionsTest, ListModesWithoutADisplayToAskFailsWithTheReason) {
