@@ -212,7 +212,9 @@ ParsedLine Parse(const std::u16string& text, const Line& line) {
   return parsed;
 }
 
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 // The reader keeps names as C strings: a name ends at its first NUL.
 bool NameIs(const std::u16string& text, Span name, const std::u16string& wanted) {
