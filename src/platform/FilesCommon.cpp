@@ -1,6 +1,8 @@
 // The parts of the file layer that are the same on every system: the naming
 // of temporary files, and what is built from each system's primitives.
 
+#include <utility>
+
 #include "platform/Files.h"
 
 namespace mwp {
@@ -16,6 +18,25 @@ bool IsTemporaryName(const std::string& name) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
   return true;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
+    : destination_(std::move(destination)), durability_(durability) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!temporaryPath_.empty()) {
+    // Nothing to report: an unpublished file that can't be removed is a
+    // leftover, and the next run under the folder's lock removes it.
+    (void)RemoveFile(temporaryPath_);
+    temporaryPath_.clear();
+  }
+  finished_ = false;
 }
 
 Status AtomicFileWriter::Open() {

@@ -256,23 +256,6 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
-    : destination_(std::move(destination)), durability_(durability) {}
-
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
-
-void AtomicFileWriter::Discard() {
-  if (stream_ != nullptr) {
-    std::fclose(stream_);
-    stream_ = nullptr;
-  }
-  if (!temporaryPath_.empty()) {
-    ::unlink(temporaryPath_.c_str());
-    temporaryPath_.clear();
-  }
-  finished_ = false;
-}
-
 Status AtomicFileWriter::Create() {
   Discard();
   struct stat info;

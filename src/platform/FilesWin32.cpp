@@ -455,23 +455,6 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
-    : destination_(std::move(destination)), durability_(durability) {}
-
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
-
-void AtomicFileWriter::Discard() {
-  if (stream_ != nullptr) {
-    std::fclose(stream_);
-    stream_ = nullptr;
-  }
-  if (!temporaryPath_.empty()) {
-    DeleteFileW(Utf8ToWide(temporaryPath_).c_str());
-    temporaryPath_.clear();
-  }
-  finished_ = false;
-}
-
 Status AtomicFileWriter::Create() {
   Discard();
   if (IsFolder(destination_)) return IsAFolderStatus("Can't write", destination_);
