@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "FuzzReporter.h"
+#include "StandInExecutable.h"
 #include "exepatch/ExePatcher.h"
 #include "formats/ByteOrder.h"
 #include "patch/GameFiles.h"
@@ -56,12 +57,14 @@ const std::vector<std::string>& GameFiles() {
   return files;
 }
 
-// A stand-in executable of the size the patching insists on, made once.
+// A stand-in executable of the size the patching insists on, laid out as the
+// executable check expects, made once. The short variant is its beginning.
 const Bytes& StandInExecutable() {
   static const Bytes executable = [] {
     std::mt19937 random(1);
     Bytes bytes(mwp::kExpectedMinimumExecutableSize);
     for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    mwp::WriteStandInExecutableHeader(bytes);
     return bytes;
   }();
   return executable;

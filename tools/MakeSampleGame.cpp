@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "StandInExecutable.h"
 #include "formats/ByteOrder.h"
 #include "formats/ByteStream.h"
 #include "formats/Frame16.h"
@@ -135,7 +136,7 @@ Status MakeSampleGame(const std::string& folderArgument, bool full) {
 
   std::vector<uint8_t> executable(kSampleExecutableSize);
   for (uint8_t& byte : executable) byte = static_cast<uint8_t>(sample.Below(256));
-  std::memcpy(executable.data(), "MZ", 2);
+  WriteStandInExecutableHeader(executable);
   Status status = WriteFileAtomically(game + "Morvessan.exe", executable);
   if (!status.ok()) return status;
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "exepatch/ExePatchTable.h"
-#include "exepatch/ExePatcher.h"
+#include "exepatch/ExeImage.h"
 #include "formats/ByteOrder.h"
 
 namespace mwp {
@@ -380,6 +379,14 @@ uint32_t FieldValue(const ResolutionField& field, int32_t width, int32_t height)
   return static_cast<uint32_t>(value) - field.subtrahend;
 }
 
+// True when byte `at` of the patch belongs to one of its resolution fields.
+bool IsFieldByte(const CodePatchLayout& layout, size_t at) {
+  for (size_t f = 0; f < layout.fieldCount; ++f) {
+    if (at >= layout.fields[f].offset && at < layout.fields[f].offset + 4u) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches) { return JumpsLand(patches); }
@@ -399,6 +406,20 @@ Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height)
     if (!status.ok()) return status;
   }
   return exe.Sync();
+}
+
+// The same parsed patches as the writing above, so that what counts as
+// converted can never drift from what a conversion writes.
+bool HoldsEveryCodePatch(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
+    const CodePatchLayout& layout = kLayouts[i];
+    const size_t position = ExeCodePatchList[i].position;
+    for (size_t at = 0; at < layout.length; ++at) {
+      if (IsFieldByte(layout, at)) continue;
+      if (position + at >= size || data[position + at] != layout.fixed[at]) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace mwp

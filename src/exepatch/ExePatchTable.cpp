@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "exepatch/ExePatcher.h"
+#include "exepatch/ExeImage.h"
 #include "formats/ByteOrder.h"
 
 namespace mwp {
@@ -87,11 +87,6 @@ constexpr std::array<ExePatchRow, 73> ExePatchTable = {{
 }};
 
 namespace {
-
-constexpr uint32_t WrittenLength(const ExePatchRow& row) {
-  if (row.mode == kWriteBytes) return row.kind == kTwoNops ? 2 : 7;
-  return 4;
-}
 
 // The byte buffer is written only by the two rows that fill it, so a byte count
 // never comes from a resolution value; and no row reaches past the size that

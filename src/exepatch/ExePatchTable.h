@@ -7,12 +7,10 @@
 #include <cstdint>
 
 #include "base/Status.h"
+#include "exepatch/ExeImage.h"
 #include "platform/Files.h"
 
 namespace mwp {
-
-// The executable's image base: a place's file position is its address minus this.
-constexpr uint32_t kExeImageBase = 0x400000;
 
 // Which value a row writes, by its numeric code; 13, 14 and 19 to 254 are unused.
 enum PatchValueKind : int32_t {
@@ -51,6 +49,14 @@ struct ExePatchRow {
 
 // Applied in this order; later rows overwrite earlier ones at the same place.
 extern const std::array<ExePatchRow, 73> ExePatchTable;
+
+// How many bytes a row of ExePatchTable writes at its place: four, or what its
+// byte buffer holds. Only the rows that fill the buffer write it, so the count
+// follows from the kind; the table is held to that at compile time.
+constexpr uint32_t WrittenLength(const ExePatchRow& row) {
+  if (row.mode == kWriteBytes) return row.kind == kTwoNops ? 2 : 7;
+  return 4;
+}
 
 // Writes every row of ExePatchTable into `exe`. Stops at the first failed write;
 // the file is then partly patched and the error names it.

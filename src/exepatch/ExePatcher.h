@@ -4,12 +4,9 @@
 #include <string>
 
 #include "base/Status.h"
+#include "exepatch/ExeImage.h"
 
 namespace mwp {
-
-// The farthest byte that the value table writes ends here (row 0 writes four
-// bytes at 0x318780); a shorter file is not the executable the tables belong to.
-constexpr uint64_t kExpectedMinimumExecutableSize = 0x318784;
 
 // Opens the executable by path read-write (never created or truncated), refuses
 // a file shorter than kExpectedMinimumExecutableSize before writing anything,

@@ -35,9 +35,4 @@ std::string BackupPath(const std::string& gameFolder, const GameFile& file) {
   return gameFolder + kBackupFolderName + file.name;
 }
 
-std::string PristinePath(const std::string& gameFolder, const GameFile& file) {
-  const std::string backup = BackupPath(gameFolder, file);
-  return FileExists(backup) ? backup : GamePath(gameFolder, file);
-}
-
 }  // namespace mwp

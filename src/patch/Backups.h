@@ -25,8 +25,4 @@ Status BackupIfMissing(const std::string& gameFile, const std::string& backupPat
 std::string GamePath(const std::string& gameFolder, const GameFile& file);
 std::string BackupPath(const std::string& gameFolder, const GameFile& file);
 
-// The copy that every run starts from: the backup, or the game's own file
-// where the backup is still to be made.
-std::string PristinePath(const std::string& gameFolder, const GameFile& file);
-
 }  // namespace mwp

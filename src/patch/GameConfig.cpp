@@ -43,7 +43,8 @@ Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t he
     status = ClearReadOnlyMark(path);
     if (!status.ok()) return status;
   }
-  return staged.PublishAll();
+  bool undone = true;
+  return staged.PublishAll(undone);
 }
 
 }  // namespace mwp

@@ -31,40 +31,47 @@ constexpr const char* kBackgroundNames[kBackgroundCount] = {
     "Background 05.seq16", "Background 06.seq16", "Background 07.seq16",
 };
 
+// The record of the backups, in the backup folder (see BackupRecord.h).
+constexpr const char kBackupRecordName[] = "Backup record.txt";
+
 // What a file must be to serve as the pristine copy that every run starts from.
 enum class GameFileKind {
-  kExecutable,  // at least as long as the executable that the patches fit
+  kExecutable,  // the game's 32-bit executable, laid out as the patches expect
   kImage,       // one image record that reads without damage
   kBackground,  // a sequence header followed by such a record
   kText,        // any readable file
+  kConfig,      // the configuration: any readable file; an undo puts back only
+                // its screen size, since the game keeps its other settings there
 };
 
 // A game file, the bare name of its backup (the backup folder is flat), and
-// its kind.
+// what a run does with it.
 struct GameFile {
   const char* folder;  // relative to the game folder, "" for the folder itself
   const char* name;
   GameFileKind kind;
+  bool required;            // a run can't start without it or its backup
+  bool replacedByEveryRun;  // every run writes a new one
 };
 
 // Saved once each, when their backups are missing, in this order.
 constexpr GameFile kBackupSet[] = {
-    {"", kExecutableName, GameFileKind::kExecutable},
-    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kImage},
-    {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kImage},
-    {kHudPiecesFolder, "Hud Background.frm16", GameFileKind::kImage},
-    {kHudPiecesFolder, "Hud Background Without Lion.frm16", GameFileKind::kImage},
-    {kHudLayoutFolder, kHudLayoutText, GameFileKind::kText},
-    {kHudLayoutFolder, kHudLayoutTextWithoutLion, GameFileKind::kText},
-    {kBackgroundFolder, kBackgroundNames[0], GameFileKind::kBackground},
-    {kBackgroundFolder, kBackgroundNames[1], GameFileKind::kBackground},
-    {kBackgroundFolder, kBackgroundNames[2], GameFileKind::kBackground},
-    {kBackgroundFolder, kBackgroundNames[3], GameFileKind::kBackground},
-    {kBackgroundFolder, kBackgroundNames[4], GameFileKind::kBackground},
-    {kBackgroundFolder, kBackgroundNames[5], GameFileKind::kBackground},
-    {kBackgroundFolder, kBackgroundNames[6], GameFileKind::kBackground},
+    {"", kExecutableName, GameFileKind::kExecutable, true, true},
+    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kImage, true, true},
+    {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kImage, true, true},
+    {kHudPiecesFolder, "Hud Background.frm16", GameFileKind::kImage, false, false},
+    {kHudPiecesFolder, "Hud Background Without Lion.frm16", GameFileKind::kImage, false, false},
+    {kHudLayoutFolder, kHudLayoutText, GameFileKind::kText, false, true},
+    {kHudLayoutFolder, kHudLayoutTextWithoutLion, GameFileKind::kText, false, true},
+    {kBackgroundFolder, kBackgroundNames[0], GameFileKind::kBackground, true, true},
+    {kBackgroundFolder, kBackgroundNames[1], GameFileKind::kBackground, true, true},
+    {kBackgroundFolder, kBackgroundNames[2], GameFileKind::kBackground, true, true},
+    {kBackgroundFolder, kBackgroundNames[3], GameFileKind::kBackground, true, true},
+    {kBackgroundFolder, kBackgroundNames[4], GameFileKind::kBackground, true, true},
+    {kBackgroundFolder, kBackgroundNames[5], GameFileKind::kBackground, true, true},
+    {kBackgroundFolder, kBackgroundNames[6], GameFileKind::kBackground, true, true},
     // The configuration's values from before the first run, for an undo.
-    {"", kConfigName, GameFileKind::kText},
+    {"", kConfigName, GameFileKind::kConfig, false, true},
 };
 
 }  // namespace mwp

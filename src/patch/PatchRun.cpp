@@ -12,18 +12,45 @@
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 #include "widen/HudLayoutText.h"
+#include "widen/WidenSupport.h"
 
 namespace mwp {
 namespace {
 
+// Stands between the wideners and the user: their notes on an image of an
+// unsupported type go through, while a failure is held back, so that the run
+// can take back what it did and show it in the voice of every other failure.
+class WideningReporter : public RunReporter {
+ public:
+  explicit WideningReporter(RunReporter& user) : user_(user) {}
+  void Log(const std::string& line) override { user_.Log(line); }
+  void ShowMessage(const std::string& message) override {
+    if (message == kUnsupportedTypeMessage) {
+      user_.ShowMessage(message);
+    } else {
+      failure_ = message;
+    }
+  }
+  Status Failure() const { return Status::Error(failure_); }
+
+ private:
+  RunReporter& user_;
+  std::string failure_;
+};
+
 // One run works in three stages, so that it changes all or nothing:
 // 1. checks, under the folder's lock, of everything that can be known before
-//    a change (a refusal leaves the folder as it was);
-// 2. the backups that are still missing, each complete or absent;
-// 3. every new game file written under a temporary name beside its game file,
-//    and only when all are complete, renamed into place one after another.
-// A failure in stage 3 before the renames removes the temporaries and leaves
-// every game file as it was. A run killed during the renames leaves a folder
+//    a change, the backups proven against their record (a refusal leaves the
+//    folder as it was);
+// 2. the backups that are still missing, each complete or absent, written
+//    from the bytes that the checks read and proved;
+// 3. every new game file, and the record when it changed, written under a
+//    temporary name beside its destination, and only when all are complete,
+//    swapped into place one after another, each replaced file kept under a
+//    second name until the last swap has succeeded.
+// A failure in stage 2 or 3, a failed swap included, puts back what was
+// swapped and removes the temporaries and the backups that this run made:
+// the folder is as it was. A run killed during the swaps leaves a folder
 // that the next run completes from the backups.
 class Run {
  public:
@@ -36,11 +63,16 @@ class Run {
   bool Execute();
 
  private:
-  // Reports a failed step; the run ends.
+  // Reports a failed step after taking back everything the run did: the
+  // run ends with the folder as it was. Nothing is left on disk while the
+  // message is shown.
   bool Fail(const Status& status) {
-    reporter_.ShowMessage(status.message());
+    staged_.DiscardAll();
+    RemoveNewBackups();
+    reporter_.ShowMessage(RefusalMessage(status));
     return false;
   }
+  void RemoveNewBackups();
   bool CheckRequest();
   bool MakeBackups();
   bool StageResources();
@@ -54,6 +86,10 @@ class Run {
   const std::string backup_;
   TargetResolution target_;
   FolderLock lock_;
+  CheckedFolder checked_;
+  // What stage 2 made, so that a failure can take it back.
+  std::vector<std::string> newBackups_;
+  bool madeBackupFolder_ = false;
   StagedFiles staged_;
 };
 
@@ -61,8 +97,11 @@ bool Run::Execute() {
   if (!LockGameFolder(lock_, game_, reporter_)) return false;
   if (!CheckRequest()) return false;
   RemoveLeftoverTemporaries(game_);
-  Status status = CheckGameFolderBeforeChanges(game_);
-  if (!status.ok()) return Fail(status);
+  Status status = CheckGameFolderBeforeChanges(game_, checked_);
+  if (!status.ok()) {
+    reporter_.ShowMessage(status.message());
+    return false;
+  }
   if (!MakeBackups()) return false;
 
   reporter_.Log("Patching resources...\n");
@@ -72,15 +111,18 @@ bool Run::Execute() {
   // The game's reader would keep the old size of a read-only file; the mark
   // goes, and is not set again.
   const std::string config = game_ + kConfigName;
-  if (FileExists(config)) {
+  if (checked_.Of(kConfigName).gameExists) {
     status = ClearReadOnlyMark(config);
     if (!status.ok()) return Fail(status);
   }
-  status = staged_.PublishAll();
-  if (!status.ok()) {
-    return Fail(Status::Error(status.message() +
-                              "\nThe game folder is half converted; run the tool again."));
+  bool undone = true;
+  status = staged_.PublishAll(undone);
+  if (!status.ok() && !undone) {
+    reporter_.ShowMessage("Error! " + status.message() +
+                          ".\nThe game folder is half converted; run the tool again.");
+    return false;
   }
+  if (!status.ok()) return Fail(status);
   reporter_.Log("Done!\n");
   return true;
 }
@@ -106,13 +148,33 @@ bool Run::CheckRequest() {
 }
 
 bool Run::MakeBackups() {
-  Status status = EnsureBackupFolder(game_);
-  if (!status.ok()) return Fail(status);
-  for (const GameFile& file : kBackupSet) {
-    status = BackupIfMissing(GamePath(game_, file), BackupPath(game_, file));
+  if (!checked_.backupFolderExists) {
+    Status status = EnsureBackupFolder(game_);
+    if (!status.ok()) return Fail(status);
+    madeBackupFolder_ = true;
+  }
+  for (const CheckedFile& file : checked_.files) {
+    if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
+    newBackups_.push_back(file.backup);
+    Status status = WriteFileAtomically(file.backup, file.bytes);
+    if (!status.ok()) return Fail(status);
+  }
+  if (checked_.recordChanged) {
+    // Published first, before any game file: from then on it proves the
+    // backups that the swaps rely on.
+    const std::string record = checked_.record.Format();
+    Status status = StageContents(record.data(), record.size(),
+                                  staged_.Add(checked_.recordPath, Durability::kSynced));
     if (!status.ok()) return Fail(status);
   }
   return true;
+}
+
+void Run::RemoveNewBackups() {
+  for (const std::string& backup : newBackups_) (void)RemoveFile(backup);
+  newBackups_.clear();
+  if (madeBackupFolder_) (void)RemoveEmptyFolder(backup_);
+  madeBackupFolder_ = false;
 }
 
 bool Run::StageResources() {
@@ -128,8 +190,9 @@ bool Run::StageHudImages() {
   for (const char* name : {kHudTextWindowTop, kHudTextWindowBottom}) {
     const std::string source = backup_ + name;
     AtomicFileWriter& writer = staged_.Add(game_ + kHudTextWindowFolder + name);
-    const WidenOutcome outcome = WidenHudImage(source, writer, target_.width, reporter_);
-    if (outcome == WidenOutcome::kFailed) return false;
+    WideningReporter widening(reporter_);
+    const WidenOutcome outcome = WidenHudImage(source, writer, target_.width, widening);
+    if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
     if (!writer.finished()) {
       // At the game's own width, or for an image of another type, the game
       // keeps its own image; an earlier, wider run may have left a widened one.
@@ -149,9 +212,10 @@ bool Run::StageBackgrounds() {
   for (const char* name : kBackgroundNames) {
     const std::string source = backup_ + name;
     AtomicFileWriter& writer = staged_.Add(game_ + kBackgroundFolder + name);
+    WideningReporter widening(reporter_);
     const WidenOutcome outcome =
-        WidenBackground(source, writer, target_.width, target_.height, reporter_);
-    if (outcome == WidenOutcome::kFailed) return false;
+        WidenBackground(source, writer, target_.width, target_.height, widening);
+    if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
     if (!writer.finished()) {
       // Not widened: the game keeps its own background, as at its own width.
       Status status = CopyIntoWriter(source, writer);

@@ -23,17 +23,19 @@ Status ReadText(const std::string& path, std::string& text) {
   return status;
 }
 
+std::string WithoutScreenSize(std::string contents) {
+  for (const char* key : kScreenSizeKeys)
+    contents = RemoveProfileKey(contents, kOptionsSection, key);
+  return contents;
+}
+
 // The configuration with the screen size of its backup, everything else kept.
-Status StageRestoredConfig(const std::string& config, const std::string& backup,
+Status StageRestoredConfig(const std::string& config, const std::vector<uint8_t>& backup,
                            AtomicFileWriter& writer) {
-  std::string saved;
-  Status status = ReadText(backup, saved);
-  if (!status.ok()) return status;
+  const std::string saved(backup.begin(), backup.end());
   std::string contents;
-  if (FileExists(config)) {
-    status = ReadText(config, contents);
-    if (!status.ok()) return status;
-  }
+  Status status = ReadText(config, contents);
+  if (!status.ok()) return status;
   for (const char* key : kScreenSizeKeys) {
     std::string value;
     contents = GetProfileString(saved, kOptionsSection, key, value)
@@ -43,6 +45,28 @@ Status StageRestoredConfig(const std::string& config, const std::string& backup,
   status = StageContents(contents.data(), contents.size(), writer);
   if (!status.ok()) return status;
   status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
+  if (!status.ok()) writer.Discard();
+  return status;
+}
+
+// A configuration that the tool made, the game having none: the screen size
+// goes, and so does the file when nothing else was added to it since.
+Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& staged, bool& removed) {
+  std::string contents;
+  Status status = ReadText(config, contents);
+  if (!status.ok()) return status;
+  contents = WithoutScreenSize(contents);
+  const std::string madeByTheTool = WithoutScreenSize(
+      SetProfileString(SetProfileString("", kOptionsSection, kScreenSizeKeys[0], "0"),
+                       kOptionsSection, kScreenSizeKeys[1], "0"));
+  removed = contents.empty() || contents == madeByTheTool;
+  if (removed) {
+    staged.AddRemoval(config);
+    return Status::Ok();
+  }
+  AtomicFileWriter& writer = staged.Add(config, Durability::kSynced);
+  status = StageContents(contents.data(), contents.size(), writer);
+  if (status.ok()) status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
   if (!status.ok()) writer.Discard();
   return status;
 }
@@ -59,7 +83,8 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
     return false;
   }
   RemoveLeftoverTemporaries(gameFolder);
-  Status status = CheckBackupsBeforeRestore(gameFolder);
+  CheckedFolder checked;
+  Status status = CheckBackupsBeforeRestore(gameFolder, checked);
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return false;
@@ -68,39 +93,57 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   reporter.Log("Restoring the original game files...\n");
   StagedFiles staged;
   std::vector<std::string> restored;
-  for (const GameFile& file : kBackupSet) {
-    const std::string backup = BackupPath(gameFolder, file);
-    const std::string game = GamePath(gameFolder, file);
-    const std::string relative = std::string(file.folder) + file.name;
-    if (!FileExists(backup)) {
-      if (std::string(file.name) == kConfigName) {
-        restored.push_back(relative + ": no backup, its screen size stays as it is\n");
+  for (const CheckedFile& file : checked.files) {
+    const std::string relative = std::string(file.file->folder) + file.file->name;
+    const bool isConfig = file.file->kind == GameFileKind::kConfig;
+    if (file.pristine == CheckedFile::Pristine::kNone) {
+      const BackupRecord::Entry* entry = checked.record.Find(file.file->name);
+      if (entry != nullptr && file.gameExists) {
+        // The game had no such file: the tool made it, and it goes.
+        bool removed = true;
+        if (isConfig) {
+          status = StageConfigWithoutScreenSize(file.game, staged, removed);
+        } else {
+          staged.AddRemoval(file.game);
+        }
+        restored.push_back(
+            (removed ? "Removed " + relative : "Removed the screen size from " + relative) +
+            ": the game had none before this tool made it\n");
+      } else if (isConfig && file.gameExists) {
+        restored.push_back("Put back " + relative +
+                           ": no backup, its screen size stays as it is\n");
       }
-      continue;
-    }
-    if (std::string(file.name) == kConfigName) {
-      status = StageRestoredConfig(game, backup, staged.Add(game, Durability::kSynced));
-      restored.push_back(relative + ": screen size put back\n");
+    } else if (isConfig && file.gameExists) {
+      status =
+          StageRestoredConfig(file.game, file.bytes, staged.Add(file.game, Durability::kSynced));
+      restored.push_back("Put back " + relative + ": screen size put back\n");
     } else {
-      status = CopyIntoWriter(backup, staged.Add(game));
-      restored.push_back(relative + "\n");
+      // A configuration that has gone comes back whole.
+      status = StageContents(
+          file.bytes.data(), file.bytes.size(),
+          staged.Add(file.game, isConfig ? Durability::kSynced : Durability::kRegenerable));
+      restored.push_back("Put back " + relative + "\n");
     }
     if (!status.ok()) {
-      reporter.ShowMessage(status.message());
+      staged.DiscardAll();
+      reporter.ShowMessage(RefusalMessage(status));
       return false;
     }
   }
-  const std::string config = gameFolder + kConfigName;
-  if (FileExists(config) && FileExists(backupFolder + kConfigName)) {
-    status = ClearReadOnlyMark(config);
+  const CheckedFile& config = checked.Of(kConfigName);
+  if (config.gameExists && config.pristine == CheckedFile::Pristine::kInBackup) {
+    status = ClearReadOnlyMark(config.game);
   }
-  if (status.ok()) status = staged.PublishAll();
+  bool undone = true;
+  if (status.ok()) status = staged.PublishAll(undone);
   if (!status.ok()) {
-    reporter.ShowMessage(status.message() +
-                         "\nThe game folder is half restored; run the restore again.");
+    reporter.ShowMessage(undone
+                             ? RefusalMessage(status)
+                             : "Error! " + status.message() +
+                                   ".\nThe game folder is half restored; run the restore again.");
     return false;
   }
-  for (const std::string& line : restored) reporter.Log("Put back " + line);
+  for (const std::string& line : restored) reporter.Log(line);
   reporter.Log("Done!\n");
   return true;
 }

@@ -1,162 +1,327 @@
 #include "patch/RunChecks.h"
 
-#include <cstdio>
-#include <vector>
+#include <set>
 
-#include "exepatch/ExePatcher.h"
+#include "base/Sha256.h"
+#include "exepatch/ExeImage.h"
 #include "formats/Frame16.h"
 #include "formats/Seq16.h"
 #include "patch/Backups.h"
-#include "platform/Files.h"
 
 namespace mwp {
-namespace {
 
-Status CheckExecutableLength(const std::string& path) {
-  StdioFile file;
-  Status status = OpenForReading(path, file);
-  if (!status.ok()) return status;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return ErrnoStatus("Can't read", path);
-  const long size = std::ftell(file.get());
-  if (size < 0) return ErrnoStatus("Can't read", path);
-  if (static_cast<uint64_t>(size) < kExpectedMinimumExecutableSize) {
-    return Status::Error(path + " is not the expected Morvessan.exe: it is " +
-                         std::to_string(size) + " bytes long, at least " +
-                         std::to_string(kExpectedMinimumExecutableSize) + " expected");
-  }
-  return Status::Ok();
-}
-
-// An image record, or a background's sequence header and record, that reads
-// without damage.
-Status CheckImage(const std::string& path, bool background) {
-  std::vector<uint8_t> bytes;
-  Status status = ReadWholeFile(path, bytes);
-  if (!status.ok()) return status;
-  Frame16 image;
-  Seq16Header header;
-  status = background ? ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image)
-                      : ReadFrame16FromBytes(bytes, image);
-  if (!status.ok()) return status.WithContext(path + ": ");
-  return Status::Ok();
+std::string RefusalMessage(const Status& status) {
+  std::string message = status.message();
+  if (message.compare(0, 6, "Error!") != 0) message = "Error! " + message;
+  const char last = message.empty() ? '.' : message.back();
+  if (last != '.' && last != '!' && last != '?') message += '.';
+  return message + " Nothing was changed.";
 }
 
 Status Refusal(const Status& status) {
-  return Status::Error("Error! " + status.message() + ". Nothing was changed.");
+  return Status::Error(status.kind(), RefusalMessage(status), status.reason());
 }
 
-// The files that every run replaces, and must therefore be able to write.
-bool IsReplacedByEveryRun(const GameFile& file) {
-  return file.kind != GameFileKind::kImage || std::string(file.name) == kHudTextWindowTop ||
-         std::string(file.name) == kHudTextWindowBottom;
+const CheckedFile& CheckedFolder::Of(const char* name) const {
+  for (const CheckedFile& file : files) {
+    if (std::string(file.file->name) == name) return file;
+  }
+  // Every name asked for is one of kBackupSet, which `files` follows.
+  return files.front();
 }
 
-bool IsRequired(const GameFile& file) {
-  return file.kind == GameFileKind::kExecutable || file.kind == GameFileKind::kBackground ||
-         std::string(file.name) == kHudTextWindowTop ||
-         std::string(file.name) == kHudTextWindowBottom;
+namespace {
+
+constexpr char kPutTheOwnFileBack[] =
+    "Put the game's own file back there (for instance from the game's installer or a copy you "
+    "trust) and run the tool again";
+
+// The game's own file of this kind, read whole: an image or background that
+// reads without damage, the game's executable unconverted. `path` is where
+// the bytes came from.
+Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
+  const std::vector<uint8_t>& bytes = checked.bytes;
+  switch (checked.file->kind) {
+    case GameFileKind::kExecutable: {
+      Status status = CheckExecutableLayout(bytes.data(), bytes.size());
+      if (!status.ok()) {
+        return Status::Error(
+            StatusKind::kDamaged,
+            path + " is not the Morvessan.exe that this tool converts: " + status.message());
+      }
+      if (HoldsEveryCodePatch(bytes.data(), bytes.size())) {
+        const bool isBackup = checked.pristine == CheckedFile::Pristine::kInBackup;
+        return Status::Error(
+            StatusKind::kDamaged,
+            path + " was already converted by this tool, " +
+                (isBackup ? std::string("so it is not the game's own file. ")
+                          : "and " + checked.backup + " holds no copy of the game's own file. ") +
+                "Put the game's own Morvessan.exe back" + (isBackup ? " there" : "") +
+                " (for instance from the game's installer) and run the tool again");
+      }
+      return Status::Ok();
+    }
+    case GameFileKind::kImage: {
+      Frame16 image;
+      return ReadFrame16FromBytes(bytes, image).WithContext(path + ": ");
+    }
+    case GameFileKind::kBackground: {
+      Frame16 image;
+      Seq16Header header;
+      return ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image).WithContext(path + ": ");
+    }
+    case GameFileKind::kText:
+    case GameFileKind::kConfig:
+      return Status::Ok();
+  }
+  return Status::Ok();
 }
 
-// What both a patch run and a restore replace: a game file and its backup.
-struct Pair {
-  std::string game;
-  std::string backup;
-  PathKind gameKind = PathKind::kMissing;
-  PathKind backupKind = PathKind::kMissing;
-};
+// A backup that the record lists must be there, exactly as listed.
+Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& checked,
+                          PathKind backupKind, const std::string& recordPath) {
+  if (backupKind == PathKind::kMissing) {
+    return Status::Error(StatusKind::kNotFound, checked.backup + " is missing, though " +
+                                                    recordPath + " lists it as the game's own " +
+                                                    checked.file->name + ". " + kPutTheOwnFileBack);
+  }
+  const std::string digest = ToHex(ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+  if (checked.bytes.size() != entry.length || digest != entry.digest) {
+    return Status::Error(StatusKind::kDamaged,
+                         checked.backup + " has changed since it was saved: its " +
+                             (checked.bytes.size() != entry.length ? "length" : "SHA-256 digest") +
+                             " is not the one that " + recordPath + " lists. " +
+                             kPutTheOwnFileBack);
+  }
+  return Status::Ok();
+}
 
-// Looks both up; refuses a backup that is no file or is the game file itself.
-Status CheckPair(const std::string& gameFolder, const GameFile& file, Pair& pair) {
-  pair.game = GamePath(gameFolder, file);
-  pair.backup = BackupPath(gameFolder, file);
-  Status status = QueryPathKind(pair.game, pair.gameKind);
-  if (status.ok()) status = QueryPathKind(pair.backup, pair.backupKind);
-  if (!status.ok()) return Refusal(status);
-  if (pair.backupKind != PathKind::kMissing && pair.backupKind != PathKind::kFile) {
-    return Refusal(
-        Status::Error(pair.backup + " is no file, so it can't hold the backup of " + pair.game));
+Status NoFileStatus(const std::string& path, PathKind kind) {
+  return Status::Error(
+      StatusKind::kIo,
+      path + " is " + (kind == PathKind::kFolder ? "a folder" : "a pipe, a device or a socket") +
+          ", not a file");
+}
+
+// Looks the game file and its backup up: neither may be a pipe, a device or
+// (the backup) a folder, and the backup may not be the game file itself.
+Status LookUpPair(const std::string& gameFolder, const GameFile& file, CheckedFile& checked,
+                  PathKind& gameKind, PathKind& backupKind) {
+  checked.file = &file;
+  checked.game = GamePath(gameFolder, file);
+  checked.backup = BackupPath(gameFolder, file);
+  Status status = QueryPathKind(checked.game, gameKind);
+  if (status.ok()) status = QueryPathKind(checked.backup, backupKind);
+  if (!status.ok()) return status;
+  checked.gameKind = gameKind;
+  checked.gameExists = gameKind == PathKind::kFile;
+  if (backupKind != PathKind::kMissing && backupKind != PathKind::kFile) {
+    return Status::Error(checked.backup + " is no file, so it can't hold the backup of " +
+                         checked.game);
+  }
+  if (file.kind == GameFileKind::kConfig && gameKind == PathKind::kFolder) {
+    return Status::Error(checked.game + " is no file, so the screen size can't be stored in it");
   }
   bool same = false;
-  status = IsSameFile(pair.game, pair.backup, same);
-  if (!status.ok()) return Refusal(status);
+  status = IsSameFile(checked.game, checked.backup, same);
+  if (!status.ok()) return status;
   if (same) {
-    return Refusal(Status::Error(pair.backup + " is the very file " + pair.game +
-                                 " (a link), not a copy of it: patching one would change the "
-                                 "other. Put a copy of the game's own file there"));
-  }
-  const bool isConfig = std::string(file.name) == kConfigName;
-  if (isConfig && pair.gameKind != PathKind::kMissing && pair.gameKind != PathKind::kFile) {
-    return Refusal(
-        Status::Error(pair.game + " is no file, so the screen size can't be stored in it"));
+    return Status::Error(checked.backup + " is the very file " + checked.game +
+                         " (a link), not a copy of it: patching one would change the "
+                         "other. Put a copy of the game's own file there");
   }
   return Status::Ok();
 }
 
-Status CheckGameFile(const std::string& gameFolder, const GameFile& file) {
-  Pair pair;
-  Status status = CheckPair(gameFolder, file, pair);
+// Reads the record; a folder without one (as earlier releases left it) has an
+// empty record.
+Status ReadRecord(CheckedFolder& folder, bool& found) {
+  found = false;
+  PathKind kind = PathKind::kMissing;
+  Status status = QueryPathKind(folder.recordPath, kind);
+  if (!status.ok() || kind == PathKind::kMissing) return status;
+  if (kind != PathKind::kFile) return NoFileStatus(folder.recordPath, kind);
+  std::vector<uint8_t> bytes;
+  status = ReadWholeFile(folder.recordPath, bytes);
   if (!status.ok()) return status;
-  const std::string& game = pair.game;
-  const std::string& backup = pair.backup;
-  const PathKind gameKind = pair.gameKind;
-  const PathKind backupKind = pair.backupKind;
-  const bool isConfig = std::string(file.name) == kConfigName;
-  if (backupKind == PathKind::kMissing && gameKind == PathKind::kMissing) {
-    if (!IsRequired(file)) return Status::Ok();
-    return Status::Error("Error! " + game + " not found, and " + backup +
-                         " holds no backup of it!");
-  }
-  const std::string& pristine = backupKind == PathKind::kFile ? backup : game;
-  status = CheckPristineCopy(pristine, file.kind);
-  if (!status.ok()) return Refusal(status);
+  found = true;
+  return BackupRecord::Parse(std::string(bytes.begin(), bytes.end()), folder.recordPath,
+                             folder.record);
+}
 
-  if (!isConfig && IsReplacedByEveryRun(file) && gameKind != PathKind::kMissing) {
-    status = CheckWritable(game);
-    if (!status.ok()) return Refusal(status);
+// Reads the backup, or where none is listed or present the game's own file,
+// as the pristine copy, and proves it.
+Status CheckPristine(const std::string& gameFolder, const GameFile& file, CheckedFolder& folder,
+                     bool forRestore) {
+  CheckedFile checked;
+  PathKind gameKind = PathKind::kMissing;
+  PathKind backupKind = PathKind::kMissing;
+  Status status = LookUpPair(gameFolder, file, checked, gameKind, backupKind);
+  if (!status.ok()) return status;
+
+  const BackupRecord::Entry* entry = folder.record.Find(file.name);
+  if (entry != nullptr && entry->absent) {
+    if (backupKind != PathKind::kMissing) {
+      return Status::Error(checked.backup + " is there, though " + folder.recordPath +
+                           " says that the game had no " + file.name +
+                           " before this tool first ran. Remove whichever of the two is wrong");
+    }
+    checked.pristine = CheckedFile::Pristine::kNone;
+  } else if (backupKind == PathKind::kFile || entry != nullptr) {
+    checked.pristine = CheckedFile::Pristine::kInBackup;
+    if (backupKind == PathKind::kFile) {
+      status = ReadWholeFile(checked.backup, checked.bytes);
+      if (!status.ok()) return status;
+    }
+    if (entry != nullptr) {
+      status = CheckAgainstRecord(*entry, checked, backupKind, folder.recordPath);
+      if (!status.ok()) return status;
+    }
+    status = CheckPristineBytes(checked, checked.backup);
+    if (!status.ok()) return status;
+    if (entry == nullptr && !forRestore) {
+      // A backup of an earlier release, or of a run that was stopped before
+      // it wrote the record: recorded as it is now.
+      folder.record.SetSaved(file.name, checked.bytes.size(),
+                             ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+      folder.recordChanged = true;
+    }
+  } else if (forRestore) {
+    checked.pristine = CheckedFile::Pristine::kNone;
+  } else if (gameKind != PathKind::kMissing) {
+    // Read even when it is no file, so that the refusal gives the system's
+    // reason.
+    checked.pristine = CheckedFile::Pristine::kInGameFolder;
+    status = ReadWholeFile(checked.game, checked.bytes);
+    if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+    if (!status.ok()) return status;
+    folder.record.SetSaved(file.name, checked.bytes.size(),
+                           ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+    folder.recordChanged = true;
+  } else if (file.required) {
+    return Status::Error(StatusKind::kNotFound, "Error! " + checked.game + " not found, and " +
+                                                    checked.backup + " holds no backup of it!");
+  } else {
+    checked.pristine = CheckedFile::Pristine::kNone;
+    folder.record.SetAbsent(file.name);
+    folder.recordChanged = true;
+  }
+  folder.files.push_back(std::move(checked));
+  return Status::Ok();
+}
+
+// The game file will be replaced, or removed, by a rename or an unlink.
+Status CheckReplaceableGameFile(const CheckedFile& checked) {
+  if (checked.gameKind == PathKind::kMissing) return Status::Ok();
+  Status status;
+  if (checked.file->kind != GameFileKind::kConfig) {
+    status = CheckWritable(checked.game);
+  } else if (!checked.gameExists) {
+    // A read-only configuration loses its mark, which is no refusal; but
+    // the screen size can be stored in nothing but a file.
+    status = NoFileStatus(checked.game, checked.gameKind);
+  }
+  if (status.ok()) status = CheckReplaceable(checked.game);
+  return status;
+}
+
+std::string FolderOf(const std::string& gameFolder, const GameFile& file) {
+  return gameFolder + file.folder;
+}
+
+Status CheckFolders(const std::set<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    Status status = CheckFolderWritable(folder);
+    if (!status.ok()) return status;
   }
   return Status::Ok();
+}
+
+Status PrepareFolder(const std::string& gameFolder, CheckedFolder& folder) {
+  folder = CheckedFolder{};
+  folder.backupFolder = gameFolder + kBackupFolderName;
+  folder.recordPath = folder.backupFolder + kBackupRecordName;
+  // With its trailing separator the path of a plain file would count as missing.
+  const std::string name = folder.backupFolder.substr(0, folder.backupFolder.size() - 1);
+  PathKind kind = PathKind::kMissing;
+  Status status = QueryPathKind(name, kind);
+  if (!status.ok()) return status;
+  if (kind != PathKind::kMissing && kind != PathKind::kFolder) {
+    return Status::Error("Can't create directory: " + folder.backupFolder +
+                         " (a file of that name is in the way)");
+  }
+  folder.backupFolderExists = kind == PathKind::kFolder;
+  return Status::Ok();
+}
+
+Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) {
+  Status status = PrepareFolder(gameFolder, folder);
+  if (!status.ok()) return status;
+  bool found = false;
+  status = ReadRecord(folder, found);
+  if (!status.ok()) return status;
+  if (!found) folder.recordChanged = true;
+  for (const GameFile& file : kBackupSet) {
+    status = CheckPristine(gameFolder, file, folder, false);
+    if (!status.ok()) return status;
+  }
+
+  std::set<std::string> folders = {gameFolder};
+  bool backupsToMake = folder.recordChanged;
+  for (const CheckedFile& checked : folder.files) {
+    backupsToMake = backupsToMake || checked.pristine == CheckedFile::Pristine::kInGameFolder;
+    if (!checked.file->replacedByEveryRun) continue;
+    folders.insert(FolderOf(gameFolder, *checked.file));
+    status = CheckReplaceableGameFile(checked);
+    if (!status.ok()) return status;
+  }
+  if (backupsToMake && !folder.backupFolderExists) {
+    // The backup folder is still to be made in the game folder.
+    status = CheckFolderWritable(gameFolder);
+    if (!status.ok()) {
+      return Status::Error(
+          StatusKind::kIo,
+          "Can't create directory: " + folder.backupFolder + " (" + status.reason() + ")",
+          status.reason());
+    }
+  }
+  if (backupsToMake && folder.backupFolderExists) folders.insert(folder.backupFolder);
+  return CheckFolders(folders);
+}
+
+Status CheckBeforeRestore(const std::string& gameFolder, CheckedFolder& folder) {
+  Status status = PrepareFolder(gameFolder, folder);
+  if (!status.ok()) return status;
+  bool found = false;
+  status = ReadRecord(folder, found);
+  if (!status.ok()) return status;
+  std::set<std::string> folders;
+  for (const GameFile& file : kBackupSet) {
+    status = CheckPristine(gameFolder, file, folder, true);
+    if (!status.ok()) return status;
+    const CheckedFile& checked = folder.files.back();
+    // Put back from its backup, or removed when the game had none and the
+    // tool made it.
+    const bool touched = checked.pristine == CheckedFile::Pristine::kInBackup ||
+                         (checked.gameExists && folder.record.Find(file.name) != nullptr);
+    if (!touched) continue;
+    folders.insert(FolderOf(gameFolder, file));
+    status = CheckReplaceableGameFile(checked);
+    if (!status.ok()) return status;
+  }
+  return CheckFolders(folders);
 }
 
 }  // namespace
 
-Status CheckPristineCopy(const std::string& path, GameFileKind kind) {
-  switch (kind) {
-    case GameFileKind::kExecutable:
-      return CheckExecutableLength(path);
-    case GameFileKind::kImage:
-      return CheckImage(path, false);
-    case GameFileKind::kBackground:
-      return CheckImage(path, true);
-    case GameFileKind::kText: {
-      StdioFile file;
-      return OpenForReading(path, file);
-    }
-  }
-  return Status::Ok();
+Status CheckGameFolderBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) {
+  Status status = CheckBeforeChanges(gameFolder, folder);
+  return status.ok() ? status : Refusal(status);
 }
 
-Status CheckBackupsBeforeRestore(const std::string& gameFolder) {
-  for (const GameFile& file : kBackupSet) {
-    Pair pair;
-    Status status = CheckPair(gameFolder, file, pair);
-    if (!status.ok()) return status;
-    if (pair.backupKind == PathKind::kMissing) continue;
-    status = CheckPristineCopy(pair.backup, file.kind);
-    if (status.ok() && pair.gameKind != PathKind::kMissing &&
-        std::string(file.name) != kConfigName) {
-      status = CheckWritable(pair.game);
-    }
-    if (!status.ok()) return Refusal(status);
-  }
-  return Status::Ok();
-}
-
-Status CheckGameFolderBeforeChanges(const std::string& gameFolder) {
-  for (const GameFile& file : kBackupSet) {
-    Status status = CheckGameFile(gameFolder, file);
-    if (!status.ok()) return status;
-  }
-  return Status::Ok();
+Status CheckBackupsBeforeRestore(const std::string& gameFolder, CheckedFolder& folder) {
+  Status status = CheckBeforeRestore(gameFolder, folder);
+  return status.ok() ? status : Refusal(status);
 }
 
 }  // namespace mwp

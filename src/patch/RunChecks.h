@@ -1,31 +1,74 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/Status.h"
+#include "patch/BackupRecord.h"
 #include "patch/GameFiles.h"
+#include "platform/Files.h"
 
 namespace mwp {
 
-// Whether the file at `path` can serve as the pristine copy that every run
-// starts from: readable in full and a whole file of its kind. The error names
-// the file and what is wrong with it.
-Status CheckPristineCopy(const std::string& path, GameFileKind kind);
+// "Error! <message>. Nothing was changed.": the one voice of every failure
+// that leaves the game folder as it was. A message that already starts with
+// "Error!" or ends in a stop keeps it, so nothing is said twice.
+std::string RefusalMessage(const Status& status);
+// The same refusal as a Status, keeping the kind and the system's reason.
+Status Refusal(const Status& status);
 
-// Everything a run can learn before it changes anything, so that a run that
-// would fail half-way is refused with the folder untouched:
-// - each file of the backup set that will serve as a pristine copy (its
-//   backup, or the game's own file where the backup is still to be made) is a
-//   whole file of its kind, and no backup is the very file it backs up;
+// What the checks learned of one file of the backup set, for the steps after
+// them.
+struct CheckedFile {
+  // Where the game's own version of the file is.
+  enum class Pristine {
+    kInBackup,      // its backup, proven against the record
+    kInGameFolder,  // the game file itself, still to be backed up
+    kNone,          // the game had no such file
+  };
+
+  const GameFile* file = nullptr;
+  std::string game;    // its path in the game folder
+  std::string backup;  // the path of its backup
+  PathKind gameKind = PathKind::kMissing;
+  bool gameExists = false;  // a file is there (not a folder, a pipe or a device)
+  Pristine pristine = Pristine::kNone;
+  std::vector<uint8_t> bytes;  // the pristine copy, read once (empty for kNone)
+};
+
+// What the checks learned of a game folder.
+struct CheckedFolder {
+  std::string backupFolder;  // ends in a separator
+  bool backupFolderExists = false;
+  std::string recordPath;
+  // The record as it must be once the missing backups are made; `recordChanged`
+  // when that differs from the file (or there is no file yet).
+  BackupRecord record;
+  bool recordChanged = false;
+  std::vector<CheckedFile> files;  // in the order of kBackupSet
+
+  const CheckedFile& Of(const char* name) const;
+};
+
+// Everything a patch run can learn before it changes anything, so that a run
+// that would fail half-way is refused with the folder untouched:
+// - the record of the backups reads, and every backup it lists is there, with
+//   the length and digest it lists; a game file it lists as absent is never
+//   taken for the game's own;
+// - each file that will serve as a pristine copy (its backup, or the game's
+//   own file where the backup is still to be made) is a whole file of its
+//   kind; the executable is the game's, and not one this tool converted;
+// - no game file or backup is a pipe, a device, a folder or the very file of
+//   the other;
 // - the files the run starts from are there;
-// - every game file the run replaces can be written, and the configuration
-//   file is no folder.
+// - every game file the run replaces can be written and replaced, and every
+//   folder the run writes into lets it create and remove files.
 // The error is the message to show.
-Status CheckGameFolderBeforeChanges(const std::string& gameFolder);
+Status CheckGameFolderBeforeChanges(const std::string& gameFolder, CheckedFolder& folder);
 
-// The same for putting the backups back: each backup present is a whole file
-// of its kind and not the game file itself, and each game file it will
-// replace can be written.
-Status CheckBackupsBeforeRestore(const std::string& gameFolder);
+// The same for putting the backups back: the record and the backups agree,
+// each backup present is a whole file of its kind, and each game file that is
+// replaced or removed can be.
+Status CheckBackupsBeforeRestore(const std::string& gameFolder, CheckedFolder& folder);
 
 }  // namespace mwp

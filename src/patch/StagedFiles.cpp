@@ -7,17 +7,89 @@ AtomicFileWriter& StagedFiles::Add(const std::string& destination, Durability du
   return *writers_.back();
 }
 
-Status StagedFiles::PublishAll() {
+namespace {
+
+// A destination already swapped, and how to undo that: rename `kept` back
+// over it, or remove it when there was no file before.
+struct Swapped {
+  std::string destination;
+  std::string kept;
+};
+
+// Puts back what `swapped` replaced, latest first. Renames never leave a
+// destination without a file; only a file that did not exist before the run
+// is removed. Returns the first failure.
+Status PutBack(std::vector<Swapped>& swapped) {
+  Status first;
+  for (auto it = swapped.rbegin(); it != swapped.rend(); ++it) {
+    Status status =
+        it->kept.empty() ? RemoveFile(it->destination) : RenameOver(it->kept, it->destination);
+    if (status.ok()) {
+      it->kept.clear();
+    } else if (first.ok()) {
+      first = status;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+void StagedFiles::AddRemoval(const std::string& destination) { removals_.push_back(destination); }
+
+Status StagedFiles::PublishAll(bool& undone) {
+  undone = true;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
     if (!writer->finished()) {
       return Status::Error("Can't write " + writer->destination() + ": its new content is missing");
     }
   }
+  std::vector<Swapped> swapped;
+  Status failure;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    Status status = writer->Publish();
-    if (!status.ok()) return status;
+    Swapped swap{writer->destination(), ""};
+    PathKind kind = PathKind::kMissing;
+    failure = QueryPathKind(swap.destination, kind);
+    if (failure.ok() && kind != PathKind::kMissing)
+      failure = KeepAside(swap.destination, swap.kept);
+    if (failure.ok()) failure = writer->Publish();
+    if (!failure.ok()) {
+      if (!swap.kept.empty()) (void)RemoveFile(swap.kept);
+      break;
+    }
+    swapped.push_back(swap);
   }
-  return Status::Ok();
+  for (const std::string& destination : removals_) {
+    if (!failure.ok()) break;
+    Swapped swap{destination, ""};
+    PathKind kind = PathKind::kMissing;
+    failure = QueryPathKind(destination, kind);
+    if (!failure.ok() || kind == PathKind::kMissing) continue;
+    failure = KeepAside(destination, swap.kept);
+    if (failure.ok()) failure = RemoveFile(destination);
+    if (!failure.ok()) {
+      if (!swap.kept.empty()) (void)RemoveFile(swap.kept);
+      break;
+    }
+    swapped.push_back(swap);
+  }
+  if (!failure.ok()) {
+    Status putBack = PutBack(swapped);
+    undone = putBack.ok();
+    DiscardAll();
+  }
+  // The second names are no longer needed once the swap is complete. After an
+  // undo, only those whose file could not be put back are left, as the last
+  // copies of what they held. One that can't be removed is a leftover that
+  // the next run removes.
+  if (failure.ok()) {
+    for (const Swapped& swap : swapped) (void)RemoveFile(swap.kept);
+  }
+  return failure;
+}
+
+void StagedFiles::DiscardAll() {
+  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) writer->Discard();
 }
 
 Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer) {

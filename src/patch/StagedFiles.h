@@ -11,7 +11,7 @@ namespace mwp {
 
 // The new versions of several game files. Each is written in full under a
 // temporary name beside its game file; only when every one is complete are
-// they renamed into place, one after another. Until then no game file has
+// they swapped into place, one after another. Until then no game file has
 // changed, and whatever has not been published when this object goes away is
 // removed again.
 class StagedFiles {
@@ -25,12 +25,24 @@ class StagedFiles {
   AtomicFileWriter& Add(const std::string& destination,
                         Durability durability = Durability::kRegenerable);
 
-  // Renames every finished file over its destination, in the order added.
-  // Stops at the first failure; the files published before it stay.
-  Status PublishAll();
+  // `destination` is to go, as part of the same swap: it is removed after the
+  // files added, and put back with them when a swap fails.
+  void AddRemoval(const std::string& destination);
+
+  // Swaps every finished file into place, in the order added, all or nothing:
+  // each file it replaces keeps a second name (KeepAside) until the last swap
+  // has succeeded. When a swap fails, the files swapped before it are put back
+  // and every temporary file is removed, so the destinations are as they were;
+  // the error then names the file that could not be replaced. Only when
+  // putting a file back fails too does `undone` come back false.
+  Status PublishAll(bool& undone);
+
+  // Removes every temporary file now, rather than when this object goes away.
+  void DiscardAll();
 
  private:
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
+  std::vector<std::string> removals_;
 };
 
 // Opens `writer`, writes `contents` and finishes it.

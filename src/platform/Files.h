@@ -39,6 +39,10 @@ std::string CurrentDirectoryWithSeparator();
 // `path` with a trailing separator appended when it has none.
 std::string WithTrailingSeparator(std::string path);
 
+// Reads a regular file whole. A pipe, a device or a folder is refused before
+// anything is read (opening never waits for a writer), and no more than the
+// length that the file has when it is opened is read, so that the buffer is
+// sized before the first byte comes in.
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents);
 
 // The names of the entries of a folder, without "." and "..", in no
@@ -56,12 +60,40 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
 // file and the system's reason, e.g. "Permission denied".
 Status CheckWritable(const std::string& path);
 
+// Whether the existing file `path` can be replaced by renaming another file
+// over it, so far as the system lets that be known beforehand. On POSIX
+// systems a file that is a mount point of its own (a bind mount) can't be,
+// nor, for anyone but root, another user's file in a folder with the sticky
+// bit that this user does not own. Windows knows of neither.
+Status CheckReplaceable(const std::string& path);
+
+// Whether the process may create and remove files in `folder`: a file of the
+// temporary pattern is created there and removed again.
+Status CheckFolderWritable(const std::string& folder);
+
+// Removes an empty folder; a folder that is already gone is no error.
+Status RemoveEmptyFolder(const std::string& folder);
+
+// Gives the file at `path` a second name of the temporary pattern beside it,
+// so that a replacement of `path` can be undone by renaming `kept` back over
+// it: a hard link, or a finished copy where the file system has no hard links
+// (FAT and exFAT, as on many SD cards). `kept` then holds that name; the
+// caller removes it when it is no longer needed.
+Status KeepAside(const std::string& path, std::string& kept);
+
+// Renames `from` over `to` in one step: `to` names the old file or the new
+// one at every moment. A read-only mark on `to` does not stand in the way.
+Status RenameOver(const std::string& from, const std::string& to);
+
 // Every temporary file that this tool writes is named ".<name>.mwp-tmp" and
 // six digits, beside the file it is meant to become. No game file is named so,
 // and a run holding the folder's lock removes such leftovers of an interrupted
 // run.
 constexpr char kTemporaryMarker[] = ".mwp-tmp";
 bool IsTemporaryName(const std::string& name);
+// A fresh name of that pattern beside `path` (random digits; the caller
+// creates it exclusively and tries again when it is taken).
+std::string TemporaryNameBeside(const std::string& path);
 
 // An exclusive lock on a game folder, held from Acquire until the object goes
 // away, so that two runs never work on one folder at once. The lock belongs to
@@ -149,6 +181,9 @@ class AtomicFileWriter {
   Status Publish();
   // Removes the temporary file, unless it has been published.
   void Discard();
+  // Hands the finished file over to the caller: it stays under its temporary
+  // name, which is returned, and this writer forgets it.
+  std::string DetachFinished();
 
   const std::string& destination() const { return destination_; }
   // Valid from Open until Publish or Discard.

@@ -1,9 +1,12 @@
 // The parts of the file layer that are the same on every system: the naming
 // of temporary files, and what is built from each system's primitives.
 
+#include <random>
 #include <utility>
 
 #include "platform/Files.h"
+#include "platform/FilesInternal.h"
+#include "platform/PathSeparator.h"
 
 namespace mwp {
 
@@ -18,6 +21,52 @@ bool IsTemporaryName(const std::string& name) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
   return true;
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::mt19937 generator{std::random_device{}()};
+#ifdef _WIN32
+  const size_t separator = path.find_last_of("\\/");
+#else
+  const size_t separator = path.rfind('/');
+#endif
+  const std::string folder = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  std::string digits = std::to_string(generator() % 1000000);
+  digits.insert(0, 6 - digits.size(), '0');
+  return folder + "." + name + kTemporaryMarker + digits;
+}
+
+Status CheckFolderWritable(const std::string& folder) {
+  AtomicFileWriter probe(WithTrailingSeparator(folder) + "write-check", Durability::kRegenerable);
+  Status status = probe.Open();
+  if (status.ok()) status = probe.Finish();
+  if (!status.ok()) {
+    return Status::Error(StatusKind::kIo,
+                         "Can't create files in " + folder + ": " + status.reason(),
+                         status.reason());
+  }
+  const std::string created = probe.DetachFinished();
+  status = RemoveFile(created);
+  if (!status.ok()) {
+    return Status::Error(StatusKind::kIo,
+                         "Can't remove files in " + folder + ": " + status.reason(),
+                         status.reason());
+  }
+  return Status::Ok();
+}
+
+Status KeepAside(const std::string& path, std::string& kept) {
+  kept.clear();
+  bool unsupported = false;
+  Status status = LinkBeside(path, kept, unsupported);
+  if (status.ok() || !unsupported) return status;
+  // No hard links here: a copy serves, at the cost of the bytes.
+  AtomicFileWriter copy(path, Durability::kRegenerable);
+  status = CopyIntoWriter(path, copy);
+  if (!status.ok()) return status;
+  kept = copy.DetachFinished();
+  return Status::Ok();
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
@@ -37,6 +86,14 @@ void AtomicFileWriter::Discard() {
     temporaryPath_.clear();
   }
   finished_ = false;
+}
+
+std::string AtomicFileWriter::DetachFinished() {
+  if (!finished_) return "";
+  std::string path = std::move(temporaryPath_);
+  temporaryPath_.clear();
+  finished_ = false;
+  return path;
 }
 
 Status AtomicFileWriter::Open() {

@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/Files.h"
+#include "platform/FilesInternal.h"
 
 namespace mwp {
 
@@ -84,6 +84,46 @@ std::string CurrentDirectoryWithSeparator() {
   return WithTrailingSeparator(buffer.data());
 }
 
+namespace {
+
+// A pipe, a device or a socket where a file is expected.
+Status NotAFileStatus(const std::string& what, const std::string& path, mode_t mode) {
+  const std::string reason = S_ISFIFO(mode)                   ? "it is a named pipe, not a file"
+                             : S_ISCHR(mode) || S_ISBLK(mode) ? "it is a device, not a file"
+                             : S_ISSOCK(mode)                 ? "it is a socket, not a file"
+                                                              : "it is not a regular file";
+  return Status::Error(StatusKind::kIo, what + " " + path + ": " + reason, reason);
+}
+
+// Opens `path` for reading without ever waiting (a pipe with no writer would
+// block an ordinary open) and accepts only a regular file, whose length is
+// returned in `size`. The descriptor is the caller's.
+Status OpenRegularFile(const std::string& path, const std::string& what, int& fd, uint64_t& size) {
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return ErrnoStatus("Can't open", path);
+  struct stat info;
+  Status status;
+  if (::fstat(fd, &info) != 0) {
+    status = ErrnoStatus(what, path);
+  } else if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    status = ErrnoStatus(what, path);
+  } else if (!S_ISREG(info.st_mode)) {
+    status = NotAFileStatus(what, path, info.st_mode);
+  } else {
+    // Back to ordinary reads: for a regular file the flag means nothing, but
+    // the descriptor may be handed to a stream.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<uint64_t>(info.st_size);
+    return Status::Ok();
+  }
+  ::close(fd);
+  fd = -1;
+  return status;
+}
+
+}  // namespace
+
 StdioFile::~StdioFile() { Reset(nullptr); }
 
 void StdioFile::Reset(FILE* file) {
@@ -92,45 +132,45 @@ void StdioFile::Reset(FILE* file) {
 }
 
 Status OpenForReading(const std::string& path, StdioFile& file) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    return ErrnoStatus("Can't open", path);
+  int fd = -1;
+  uint64_t size = 0;
+  Status status = OpenRegularFile(path, "Can't open", fd, size);
+  if (!status.ok()) return status;
+  FILE* stream = ::fdopen(fd, "rb");
+  if (stream == nullptr) {
+    status = ErrnoStatus("Can't open", path);
+    ::close(fd);
+    return status;
   }
-  FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return ErrnoStatus("Can't open", path);
   file.Reset(stream);
   return Status::Ok();
 }
 
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrnoStatus("Can't open", path);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    Status status = ErrnoStatus("Can't read", path);
+  int fd = -1;
+  uint64_t size = 0;
+  Status status = OpenRegularFile(path, "Can't read", fd, size);
+  if (!status.ok()) return status;
+  if (size > contents.max_size()) {
     ::close(fd);
-    return status;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
+    errno = EFBIG;
     return ErrnoStatus("Can't read", path);
   }
-  contents.clear();
-  contents.reserve(static_cast<size_t>(info.st_size));
-  uint8_t chunk[1 << 16];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+  contents.assign(static_cast<size_t>(size), 0);
+  size_t filled = 0;
+  while (filled < contents.size()) {
+    ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      Status status = ErrnoStatus("Can't read", path);
+      status = ErrnoStatus("Can't read", path);
       ::close(fd);
       return status;
     }
+    // A file that shrank while it was read ends where it ends now.
     if (got == 0) break;
-    contents.insert(contents.end(), chunk, chunk + got);
+    filled += static_cast<size_t>(got);
   }
+  contents.resize(filled);
   ::close(fd);
   return Status::Ok();
 }
@@ -176,10 +216,87 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
 }
 
 Status CheckWritable(const std::string& path) {
+  // Looked at first: opening a pipe for writing fails, or waits, for want of
+  // a reader, and that reason would say nothing.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't write", path);
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return ErrnoStatus("Can't write", path);
+  }
+  if (!S_ISREG(info.st_mode)) return NotAFileStatus("Can't write", path, info.st_mode);
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrnoStatus("Can't write", path);
   ::close(fd);
   return Status::Ok();
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+Status CheckReplaceable(const std::string& path) {
+  struct stat file;
+  struct stat folder;
+  const std::string parent = FolderOf(path);
+  if (::lstat(path.c_str(), &file) != 0) return ErrnoStatus("Can't look up", path);
+  if (::stat(parent.c_str(), &folder) != 0) return ErrnoStatus("Can't look up", parent);
+  // A rename replaces the name, not what a link points to; only the name's own
+  // folder and owner matter.
+  if (file.st_dev != folder.st_dev) {
+    errno = EBUSY;
+    return Status::Error(StatusKind::kIo,
+                         "Can't replace " + path +
+                             ": it is a mount point of its own, which only the system can replace",
+                         SystemReason(EBUSY));
+  }
+  const uid_t user = ::geteuid();
+  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
+      folder.st_uid != user) {
+    errno = EPERM;
+    return Status::Error(StatusKind::kIo,
+                         "Can't replace " + path +
+                             ": it belongs to another user, in a folder where only a file's "
+                             "owner may replace it",
+                         SystemReason(EPERM));
+  }
+  return Status::Ok();
+}
+
+Status RemoveEmptyFolder(const std::string& folder) {
+  if (::rmdir(folder.c_str()) != 0 && errno != ENOENT) {
+    return ErrnoStatus("Can't remove the folder", folder);
+  }
+  return Status::Ok();
+}
+
+Status RenameOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("Can't write", to);
+  return Status::Ok();
+}
+
+Status LinkBeside(const std::string& path, std::string& link, bool& unsupported) {
+  unsupported = false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryNameBeside(path);
+    if (::link(path.c_str(), candidate.c_str()) == 0) {
+      link = candidate;
+      return Status::Ok();
+    }
+    if (errno == EEXIST) continue;
+    // EPERM is what FAT and exFAT answer; EXDEV, a file that is a mount of
+    // its own; EMLINK, a file with as many links as the system allows.
+    unsupported = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EXDEV ||
+                  errno == EMLINK;
+    return ErrnoStatus("Can't keep a second name for", path);
+  }
+  errno = EEXIST;
+  return ErrnoStatus("Can't keep a second name for", path);
 }
 
 FolderLock::~FolderLock() { Release(); }
@@ -222,16 +339,6 @@ Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
 }
 
 namespace {
-
-std::string TemporaryNameBeside(const std::string& destination) {
-  static std::mt19937 generator{std::random_device{}()};
-  size_t slash = destination.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
-  std::string digits = std::to_string(generator() % 1000000);
-  digits.insert(0, 6 - digits.size(), '0');
-  return folder + "." + name + kTemporaryMarker + digits;
-}
 
 Status SyncAndClose(int fd, const std::string& path, Durability durability) {
   if (durability == Durability::kSynced && ::fsync(fd) != 0) {
@@ -392,20 +499,11 @@ Status CopyContents(int in, const std::string& source, int out, const std::strin
 }  // namespace
 
 Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return ErrnoStatus("Can't open", source);
-  struct stat info;
-  if (::fstat(in, &info) != 0) {
-    Status status = ErrnoStatus("Can't read", source);
-    ::close(in);
-    return status;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(in);
-    errno = EISDIR;
-    return ErrnoStatus("Can't read", source);
-  }
-  Status status = writer.Open();
+  int in = -1;
+  uint64_t size = 0;
+  Status status = OpenRegularFile(source, "Can't read", in, size);
+  if (!status.ok()) return status;
+  status = writer.Open();
   if (status.ok()) {
     // Nothing has gone through the stream's buffer yet, so its descriptor
     // can take the bytes directly.

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <random>
 
 #include "platform/Files.h"
+#include "platform/FilesInternal.h"
 #include "platform/Win32Text.h"
 
 namespace mwp {
@@ -251,23 +251,43 @@ bool WriteFully(HANDLE handle, const uint8_t* data, size_t size, OVERLAPPED* pos
 
 }  // namespace
 
+namespace {
+
+// A device or a pipe where a file is expected (a name such as "CON" or a
+// path into \\.\pipe\): refused before anything is read from it.
+Status CheckIsDiskFile(HANDLE file, const std::string& what, const std::string& path) {
+  if (GetFileType(file) == FILE_TYPE_DISK) return Status::Ok();
+  const std::string reason = "it is a device or a pipe, not a file";
+  return Status::Error(StatusKind::kIo, what + " " + path + ": " + reason, reason);
+}
+
+}  // namespace
+
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
   if (IsFolder(path)) return IsAFolderStatus("Can't read", path);
   Handle file(OpenExisting(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!file.valid()) return LastErrorStatus("Can't open", path);
+  Status status = CheckIsDiskFile(file.get(), "Can't read", path);
+  if (!status.ok()) return status;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size)) return LastErrorStatus("Can't read", path);
-  contents.clear();
-  contents.reserve(static_cast<size_t>(size.QuadPart));
-  uint8_t chunk[1 << 16];
-  for (;;) {
+  if (static_cast<uint64_t>(size.QuadPart) > contents.max_size()) {
+    return WindowsStatus("Can't read", path, ERROR_FILE_TOO_LARGE);
+  }
+  contents.assign(static_cast<size_t>(size.QuadPart), 0);
+  size_t filled = 0;
+  while (filled < contents.size()) {
+    const size_t left = contents.size() - filled;
+    const DWORD step = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD got = 0;
-    if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
+    if (!ReadFile(file.get(), contents.data() + filled, step, &got, nullptr)) {
       return LastErrorStatus("Can't read", path);
     }
+    // A file that shrank while it was read ends where it ends now.
     if (got == 0) break;
-    contents.insert(contents.end(), chunk, chunk + got);
+    filled += got;
   }
+  contents.resize(filled);
   return Status::Ok();
 }
 
@@ -321,9 +341,56 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
 }
 
 Status CheckWritable(const std::string& path) {
+  if (IsFolder(path)) return IsAFolderStatus("Can't write", path);
   Handle file(OpenExisting(path, GENERIC_WRITE));
   if (!file.valid()) return LastErrorStatus("Can't write", path);
+  return CheckIsDiskFile(file.get(), "Can't write", path);
+}
+
+Status CheckReplaceable(const std::string&) { return Status::Ok(); }
+
+Status RemoveEmptyFolder(const std::string& folder) {
+  if (!RemoveDirectoryW(Utf8ToWide(folder).c_str()) && !IsMissingError(GetLastError())) {
+    return LastErrorStatus("Can't remove the folder", folder);
+  }
   return Status::Ok();
+}
+
+// The system refuses to replace a read-only file; the mark is lifted for the
+// move and set again when the move fails.
+Status RenameOver(const std::string& from, const std::string& to) {
+  const std::wstring target = Utf8ToWide(to);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool liftReadOnly =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (liftReadOnly) SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!MoveFileExW(Utf8ToWide(from).c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (liftReadOnly) SetFileAttributesW(target.c_str(), attributes);
+    return WindowsStatus("Can't write", to, error);
+  }
+  return Status::Ok();
+}
+
+Status LinkBeside(const std::string& path, std::string& link, bool& unsupported) {
+  unsupported = false;
+  const std::wstring existing = Utf8ToWide(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryNameBeside(path);
+    if (CreateHardLinkW(Utf8ToWide(candidate).c_str(), existing.c_str(), nullptr)) {
+      link = candidate;
+      return Status::Ok();
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
+    // FAT and exFAT have no hard links; network shares may not offer them.
+    unsupported = error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+                  error == ERROR_ACCESS_DENIED || error == ERROR_NOT_SAME_DEVICE ||
+                  error == ERROR_TOO_MANY_LINKS;
+    return WindowsStatus("Can't keep a second name for", path, error);
+  }
+  return WindowsStatus("Can't keep a second name for", path, ERROR_FILE_EXISTS);
 }
 
 namespace {
@@ -432,17 +499,6 @@ Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
 }
 
 namespace {
-
-std::string TemporaryNameBeside(const std::string& destination) {
-  static std::mt19937 generator{std::random_device{}()};
-  size_t separator = destination.find_last_of("\\/");
-  std::string folder = separator == std::string::npos ? "" : destination.substr(0, separator + 1);
-  std::string name =
-      separator == std::string::npos ? destination : destination.substr(separator + 1);
-  std::string digits = std::to_string(generator() % 1000000);
-  digits.insert(0, 6 - digits.size(), '0');
-  return folder + "." + name + kTemporaryMarker + digits;
-}
 
 HANDLE StreamHandle(FILE* stream) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -560,6 +616,8 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
   if (IsFolder(source)) return IsAFolderStatus("Can't read", source);
   Handle in(OpenExisting(source, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!in.valid()) return LastErrorStatus("Can't open", source);
+  Status disk = CheckIsDiskFile(in.get(), "Can't read", source);
+  if (!disk.ok()) return disk;
   Status status = writer.Open();
   if (!status.ok()) return status;
   // Nothing has gone through the stream's buffer yet, so its handle can take

@@ -151,12 +151,13 @@ const Refusal kRefusals[] = {
      },
      "Error! Morvessan.exe not found!\n"},
     {"FileNamedBackupBlocksTheFolder", [](const std::string& g) { WriteText(g + "Backup", "x"); },
-     "Can't create directory: %sBackup/ (a file of that name is in the way)\n"},
+     "Error! Can't create directory: %sBackup/ (a file of that name is in the way). Nothing was "
+     "changed.\n"},
     {"BackgroundAndItsBackupMissing",
      [](const std::string& g) { unlink((g + kBackgrounds + "Background 03.seq16").c_str()); },
      "Error! %s"
      "data/Cache/Resources/Main Menu/Painted Backgrounds/Background 03.seq16 "
-     "not found, and %sBackup/Background 03.seq16 holds no backup of it!\n"},
+     "not found, and %sBackup/Background 03.seq16 holds no backup of it! Nothing was changed.\n"},
 };
 
 TEST_F(CliTest, RefusalsComeInTheirOrderAndChangeNothing) {

@@ -34,10 +34,11 @@ class FaultTest : public GameFolderTest {
     return RunCommand(prefix + " " + Quote(MWP_CLI_PATH) + " " + cli);
   }
 
-  // Every file in Backup/ is the game's own file of that name, and no
-  // temporary file is left behind anywhere.
+  // Every file in Backup/ is the game's own file of that name (or the record
+  // of them), and no temporary file is left behind anywhere.
   void ExpectBackupsIntact() {
     for (const auto& [name, bytes] : Snapshot(game_ + "Backup")) {
+      if (name == "Backup record.txt") continue;
       bool found = false;
       for (const auto& [path, originalBytes] : original_) {
         if (path.size() >= name.size() + 1 &&
@@ -112,28 +113,26 @@ TEST_F(FaultTest, ReadOnlyGameFolder) {
   CommandResult run = Patch("", "nobody");
 
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err, "Can't create directory: " + game_ + "Backup/ (Permission denied)\n");
+  EXPECT_EQ(run.err, "Error! Can't create directory: " + game_ +
+                         "Backup/ (Permission denied). Nothing was changed.\n");
   ASSERT_EQ(chmod(game_.c_str(), 0755), 0);
   EXPECT_TRUE(Snapshot(game_) == original_);
   ExpectMendedRunIsClean();
 }
 
-TEST_F(FaultTest, ReadOnlyBackupFolderWithABackupMissing) {
+// A backup folder that can't take the backups still to be made is found
+// before anything is written.
+TEST_F(FaultTest, ReadOnlyBackupFolderWithBackupsMissing) {
   if (!Root()) GTEST_SKIP() << "needs root to run the tool as another user";
-  ASSERT_EQ(Patch().exitStatus, 0);
-  ASSERT_EQ(unlink((game_ + "Backup/Background 03.seq16").c_str()), 0);
-  // The game's copy is the widened one now; the backup must not take it.
+  ASSERT_EQ(mkdir((game_ + "Backup").c_str(), 0555), 0);
   RunAsNobody();
-  ASSERT_EQ(chmod((game_ + "Backup").c_str(), 0555), 0);
 
   CommandResult run = Patch("", "nobody");
 
-  ExpectFailure(run, "Can't write " + game_ + "Backup/Background 03.seq16: Permission denied");
+  ExpectFailure(run, "Error! Can't create files in " + game_ +
+                         "Backup/: Permission denied. Nothing was changed.");
+  EXPECT_TRUE(Snapshot(game_) == original_);
   ASSERT_EQ(chmod((game_ + "Backup").c_str(), 0755), 0);
-  ExpectBackupsIntact();
-  // Mend: put the game's own background back into Backup/.
-  WriteBytes(game_ + "Backup/Background 03.seq16",
-             original_.at(kBackgrounds + "Background 03.seq16"));
   ExpectMendedRunIsClean();
 }
 
@@ -163,11 +162,13 @@ TEST_F(FaultTest, DamagedPristineCopiesAreRefusedAndChangeNothing) {
   };
   const std::string exe = "Morvessan.exe";
   const Case cases[] = {
-      {"EmptyExecutable", false, exe, 0, "is not the expected Morvessan.exe"},
-      {"TruncatedExecutable", false, exe, 1000000, "is not the expected Morvessan.exe"},
-      {"EmptyExecutableBackup", true, "Backup/" + exe, 0, "is not the expected Morvessan.exe"},
+      {"EmptyExecutable", false, exe, 0, "is not the Morvessan.exe that this tool converts"},
+      {"TruncatedExecutable", false, exe, 1000000,
+       "is not the Morvessan.exe that this tool converts"},
+      {"EmptyExecutableBackup", true, "Backup/" + exe, 0, "has changed since it was saved"},
       {"TruncatedHudImage", false, kTop, original_.at(kTop).size() / 2, "damaged image"},
-      {"EmptyBackgroundBackup", true, "Backup/Background 04.seq16", 0, "damaged image"},
+      {"EmptyBackgroundBackup", true, "Backup/Background 04.seq16", 0,
+       "has changed since it was saved"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,21 +204,47 @@ TEST_F(FaultTest, AHardLinkedExecutableBackupIsRefused) {
   EXPECT_TRUE(Snapshot(game_) == before);
 }
 
-TEST_F(FaultTest, DeletedBackgroundBackupIsTakenFromTheGameFolder) {
-  ASSERT_EQ(Patch().exitStatus, 0);
-  Files afterFirst = Snapshot(game_);
-  ASSERT_EQ(unlink((game_ + "Backup/Background 02.seq16").c_str()), 0);
+// A backup that went missing or changed after the first run is never
+// replaced by the converted game file, nor used as it is: the run names it and
+// says what to do, and changes nothing.
+TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
+  struct Case {
+    const char* name;
+    std::string backup;  // in Backup/
+    bool deleted;        // or one byte flipped
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"DeletedExecutableBackup", "Morvessan.exe", true, "is missing, though"},
+      {"FlippedByteInABackground", "Background 02.seq16", false,
+       "has changed since it was saved: its SHA-256 digest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_ = MakeGame(c.name);
+    ASSERT_EQ(Patch().exitStatus, 0);
+    const std::string backup = game_ + "Backup/" + c.backup;
+    std::vector<uint8_t> saved = ReadBytes(backup);
+    if (c.deleted) {
+      ASSERT_EQ(unlink(backup.c_str()), 0);
+    } else {
+      std::vector<uint8_t> flipped = saved;
+      flipped[flipped.size() / 2] ^= 0x01;
+      WriteBytes(backup, flipped);
+    }
+    const Files before = Snapshot(game_);
 
-  CommandResult run = Patch();
+    for (const char* mode : {"1280x720", "--restore"}) {
+      CommandResult run = Cli("--game-dir " + Quote(game_) + " " + mode);
 
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  // The backup is made again from the game folder's current, widened copy.
-  EXPECT_EQ(ReadBytes(game_ + "Backup/Background 02.seq16"),
-            afterFirst.at(kBackgrounds + "Background 02.seq16"));
-  WriteBytes(game_ + "Backup/Background 02.seq16",
-             original_.at(kBackgrounds + "Background 02.seq16"));
-  ExpectBackupsIntact();
-  ExpectMendedRunIsClean();
+      ExpectFailure(run, "Error! " + backup + " " + c.reason);
+      EXPECT_NE(run.err.find("Put the game's own file back there"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("Nothing was changed."), std::string::npos) << run.err;
+      EXPECT_TRUE(Snapshot(game_) == before) << mode;
+    }
+    WriteBytes(backup, saved);
+    ExpectMendedRunIsClean();
+  }
 }
 
 }  // namespace

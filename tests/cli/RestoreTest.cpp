@@ -61,15 +61,15 @@ TEST_F(RestoreTest, PutsEveryGameFileBackAsItWasBeforeTheFirstRun) {
 TEST_F(RestoreTest, TheScreenSizeKeysFollowTheConfigurationsBackup) {
   struct Case {
     const char* name;
-    const char* before;  // nullptr: no configuration before the first run
-    const char* expected;
+    const char* before;    // nullptr: no configuration before the first run
+    const char* expected;  // nullptr: no configuration after the restore
     const char* logged;
   };
   const Case cases[] = {
       {"KeysTheCopyLackedAreRemoved", "[Options]\r\nGamma=3\r\n", "[Options]\r\nGamma=3\r\n",
-       "screen size put back"},
-      {"NoCopyLeavesTheSizeAsItIs", nullptr,
-       "[Options]\r\nScreen Width=1920\r\nScreen Height=1080\r\n", "no backup"},
+       "Put back Morvessan.CFG: screen size put back"},
+      // The game had none: the one the tool made goes, after any number of runs.
+      {"NoCopyRemovesTheOneTheToolMade", nullptr, nullptr, "Removed Morvessan.CFG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,13 +80,17 @@ TEST_F(RestoreTest, TheScreenSizeKeysFollowTheConfigurationsBackup) {
       WriteText(game + "Morvessan.CFG", c.before);
     }
     ASSERT_EQ(Patch(game, "1920x1080").exitStatus, 0);
+    ASSERT_EQ(Patch(game, "1024x768").exitStatus, 0);
 
     CommandResult run = Restore(game);
 
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(ReadText(game + "Morvessan.CFG"), c.expected);
-    EXPECT_NE(run.out.find(std::string("Morvessan.CFG: ") + c.logged), std::string::npos)
-        << run.out;
+    if (c.expected == nullptr) {
+      EXPECT_NE(access((game + "Morvessan.CFG").c_str(), F_OK), 0);
+    } else {
+      EXPECT_EQ(ReadText(game + "Morvessan.CFG"), c.expected);
+    }
+    EXPECT_NE(run.out.find(c.logged), std::string::npos) << run.out;
   }
 }
 

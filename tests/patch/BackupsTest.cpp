@@ -72,7 +72,8 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
     ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
     staged.Add(folder.Path("b"));  // never written: the set is incomplete
 
-    Status status = staged.PublishAll();
+    bool undone = false;
+    Status status = staged.PublishAll(undone);
 
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(folder.Path("b")), std::string::npos) << status.message();
@@ -85,7 +86,8 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
   StagedFiles staged;
   ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
   ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
-  ASSERT_TRUE(staged.PublishAll().ok());
+  bool undone = false;
+  ASSERT_TRUE(staged.PublishAll(undone).ok());
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("new a"));
   EXPECT_EQ(Contents(folder.Path("b")), Bytes("new b"));
 }

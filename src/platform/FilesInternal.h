@@ -1,0 +1,18 @@
+#pragma once
+
+// What each system's file layer gives the shared part (FilesCommon.cpp), and
+// nothing else sees.
+
+#include <string>
+
+#include "base/Status.h"
+
+namespace mwp {
+
+// Gives the file at `path` a second name, a hard link of the temporary
+// pattern beside it, in `link`. When the file system keeps no hard links for
+// it (FAT, exFAT, a file that is a mount point of its own), `unsupported` is
+// true and the error says why; the caller then keeps a copy instead.
+Status LinkBeside(const std::string& path, std::string& link, bool& unsupported);
+
+}  // namespace mwp
