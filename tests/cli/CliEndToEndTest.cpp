@@ -45,10 +45,16 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
 // Each backup holds exactly the game's file as it was before the first run.
+// Each backup is the game's own file, and the record of them passes
+// sha256sum's own check, as a person would run it by hand.
 void ExpectBackupsAreOriginals(const std::string& game, const Files& original) {
   for (const char* path : kBackedUp) {
     EXPECT_EQ(ReadBytes(game + "Backup/" + BaseName(path)), original.at(path)) << path;
   }
+  CommandResult check =
+      RunCommand("cd " + Quote(game + "Backup") + " && sha256sum --strict -c 'Backup record.txt'");
+  EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+  EXPECT_EQ(check.out.find("FAILED"), std::string::npos) << check.out;
 }
 
 class CliTest : public GameFolderTest {};

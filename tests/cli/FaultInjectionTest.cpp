@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <string>
 
 #include "GameFolderFixture.h"
@@ -244,6 +245,112 @@ TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
     }
     WriteBytes(backup, saved);
     ExpectMendedRunIsClean();
+  }
+}
+
+}  // namespace
+}  // namespace mwp::testing
+
+namespace mwp::testing {
+namespace {
+
+// The run checks what it can (the executable can be written), but the system
+// refuses to rename over it: another user's file in a shared folder with the
+// sticky bit, or a file that is a bind mount of its own. Every game file stays
+// as it was, and no backup or temporary file is left.
+TEST_F(FaultTest, AnExecutableThatCannotBeReplacedChangesNothing) {
+  if (!Root()) GTEST_SKIP() << "needs root to give the executable to another user and to mount";
+  const bool mounts =
+      RunCommand("unshare -m sh -c 'mount --bind /dev/null /dev/null'").exitStatus == 0;
+  for (const char* name : {"OwnedByAnotherUserInAStickyFolder", "ABindMount"}) {
+    SCOPED_TRACE(name);
+    const bool bindMount = std::string(name) == "ABindMount";
+    if (bindMount && !mounts) {
+      std::cout << "no mount namespace here: the bind mount case is skipped\n";
+      continue;
+    }
+    game_ = MakeGame(name);
+    const std::string exe = Quote(game_ + "Morvessan.exe");
+    const std::string outside = Quote(root_ + "mounted.exe");
+    // Shell commands run before the tool, in the same shell.
+    const std::string prepare =
+        bindMount ? "cp " + exe + " " + outside + " && unshare -m sh -c 'mount --bind " + outside +
+                        " " + exe + " && exec \"$0\" \"$@\"'"
+                  : "chmod 755 " + Quote(root_) + " && chown -R nobody " + Quote(game_) +
+                        " && chown root " + Quote(game_) + " " + exe + " && chmod 1777 " +
+                        Quote(game_) + " && chmod 666 " + exe + " &&";
+    const std::string user = bindMount ? "" : "nobody";
+    const char* reason = bindMount ? "Device or resource busy" : "belongs to another user";
+    const Files before = Snapshot(game_);
+    std::string command = Quote(MWP_CLI_PATH) + " --game-dir " + Quote(game_) + " 1280x720";
+    if (!user.empty()) command = "su " + user + " -s /bin/sh -c " + Quote(command);
+    CommandResult run = RunCommand(prepare + " " + command);
+
+    ExpectFailure(run, "Error! ");
+    EXPECT_NE(run.err.find(game_ + "Morvessan.exe"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Nothing was changed."), std::string::npos) << run.err;
+    EXPECT_TRUE(Snapshot(game_) == before);
+    struct stat info;
+    EXPECT_NE(stat((game_ + "Backup").c_str(), &info), 0) << "no backup folder may stay";
+    RunCommand("chmod 755 " + Quote(game_));
+  }
+}
+
+// A folder that the run writes into, found not writable before anything is
+// written: not even the backup folder is made.
+TEST_F(FaultTest, ADataFolderThatCannotBeWrittenIsFoundFirst) {
+  if (!Root()) GTEST_SKIP() << "needs root to run the tool as another user";
+  RunAsNobody();
+  ASSERT_EQ(chmod((game_ + kBackgrounds).c_str(), 0555), 0);
+
+  CommandResult run = Patch("", "nobody");
+
+  ExpectFailure(run, "Error! Can't create files in " + game_ + kBackgrounds +
+                         ": Permission denied. Nothing was changed.");
+  EXPECT_TRUE(Snapshot(game_) == original_);
+  struct stat info;
+  EXPECT_NE(stat((game_ + "Backup").c_str(), &info), 0);
+  ASSERT_EQ(chmod((game_ + kBackgrounds).c_str(), 0755), 0);
+  ExpectMendedRunIsClean();
+}
+
+// A pipe would block a plain open for ever, and a device would be read
+// without end: both are refused at once, naming the file.
+TEST_F(FaultTest, PipesAndDevicesInPlaceOfGameFilesAreRefusedAtOnce) {
+  const std::string layout = "data/Resources/Interface/HUD Pieces/Hud Background.txt";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string make;  // shell command making it, "%s" for its path
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"APipeForAText", layout, "mkfifo %s", "it is a named pipe, not a file"},
+      {"ALinkToAnEndlessDeviceForAnImage", kTop, "ln -s /dev/zero %s",
+       "it is a device, not a file"},
+      {"ALinkToAnEndlessDeviceForAText", layout, "ln -s /dev/zero %s",
+       "it is a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    for (bool afterAFirstRun : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (afterAFirstRun ? " after a first run" : ""));
+      game_ = MakeGame(std::string(c.name) + (afterAFirstRun ? "-again" : ""));
+      if (afterAFirstRun) {
+        ASSERT_EQ(Patch().exitStatus, 0);
+      }
+      const std::string path = game_ + c.file;
+      ASSERT_EQ(unlink(path.c_str()), 0);
+      std::string make = c.make;
+      make.replace(make.find("%s"), 2, Quote(path));
+      ASSERT_EQ(RunCommand(make).exitStatus, 0);
+
+      // A hung run ends with timeout's status 124.
+      CommandResult run = Patch("timeout 60");
+
+      ExpectFailure(run, "Error! ");
+      EXPECT_NE(run.err.find(path + ": " + c.reason), std::string::npos) << run.err;
+    }
   }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/Sha256.h"
+#include "patch/BackupRecord.h"
 #include "patch/Backups.h"
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
@@ -90,6 +93,102 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
   ASSERT_TRUE(staged.PublishAll(undone).ok());
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("new a"));
   EXPECT_EQ(Contents(folder.Path("b")), Bytes("new b"));
+}
+
+// A swap that fails half-way puts back the files already swapped: the one
+// that existed gets its old content, the one that did not goes, and no
+// temporary file stays.
+TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
+  testing_support::ScratchFolder folder("staged");
+  ASSERT_TRUE(WriteFileAtomically(folder.Path("a"), Bytes("old a")).ok());
+  ASSERT_TRUE(WriteFileAtomically(folder.Path("c"), Bytes("old c")).ok());
+  StagedFiles staged;
+  ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
+  ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
+  AtomicFileWriter& c = staged.Add(folder.Path("c"));
+  ASSERT_TRUE(StageContents("new c", 5, c).ok());
+  // The last rename fails: its new file has gone.
+  ASSERT_TRUE(RemoveFile(c.temporaryPath()).ok());
+
+  bool undone = false;
+  Status status = staged.PublishAll(undone);
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(undone);
+  EXPECT_NE(status.message().find(folder.Path("c")), std::string::npos) << status.message();
+  EXPECT_EQ(Contents(folder.Path("a")), Bytes("old a"));
+  EXPECT_EQ(Contents(folder.Path("c")), Bytes("old c"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(folder.path(), names).ok());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
+}
+
+// A removal is part of the swap: done after the files are in place.
+TEST(StagedFilesTest, ARemovalGoesWithTheSwap) {
+  testing_support::ScratchFolder folder("staged");
+  ASSERT_TRUE(WriteFileAtomically(folder.Path("a"), Bytes("old a")).ok());
+  ASSERT_TRUE(WriteFileAtomically(folder.Path("gone"), Bytes("made by the tool")).ok());
+  StagedFiles staged;
+  ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
+  staged.AddRemoval(folder.Path("gone"));
+
+  bool undone = false;
+  ASSERT_TRUE(staged.PublishAll(undone).ok());
+
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(folder.path(), names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"a"});
+  EXPECT_EQ(Contents(folder.Path("a")), Bytes("new a"));
+}
+
+TEST(BackupRecordTest, WhatIsWrittenReadsBackAsSha256sumWritesIt) {
+  BackupRecord record;
+  const std::vector<uint8_t> exe = Bytes("the game's own executable");
+  record.SetSaved("Morvessan.exe", exe.size(), ComputeSha256(exe.data(), exe.size()));
+  record.SetAbsent("Morvessan.CFG");
+  record.SetSaved("Background 01.seq16", 0, ComputeSha256(nullptr, 0));
+
+  const std::string text = record.Format();
+  BackupRecord read;
+  ASSERT_TRUE(BackupRecord::Parse(text, "record", read).ok());
+
+  const std::string digest = ToHex(ComputeSha256(exe.data(), exe.size()));
+  EXPECT_NE(text.find("\n" + digest + "  Morvessan.exe\n"), std::string::npos) << text;
+  ASSERT_NE(read.Find("Morvessan.exe"), nullptr);
+  EXPECT_EQ(read.Find("Morvessan.exe")->length, exe.size());
+  EXPECT_EQ(read.Find("Morvessan.exe")->digest, digest);
+  ASSERT_NE(read.Find("Morvessan.CFG"), nullptr);
+  EXPECT_TRUE(read.Find("Morvessan.CFG")->absent);
+  ASSERT_NE(read.Find("Background 01.seq16"), nullptr);
+  EXPECT_EQ(read.Find("Background 01.seq16")->length, 0u);
+  EXPECT_EQ(read.Find("Hud Background.txt"), nullptr);
+  EXPECT_EQ(read.Format(), text);
+}
+
+TEST(BackupRecordTest, ADamagedRecordIsRefusedNamingItAndTheLine) {
+  const std::string digest(64, 'a');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* problem;
+  } cases[] = {
+      {"length not a number", "# bytes twelve X\n" + digest + "  X\n", "line 1"},
+      {"digest too short", "# bytes 3 X\nabc  X\n", "line 2"},
+      {"upper-case digest", "# bytes 3 X\n" + std::string(64, 'A') + "  X\n", "line 2"},
+      {"length without digest", "# bytes 3 X\n", "no digest for X"},
+      {"absent names nothing", "# absent \n", "line 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BackupRecord record;
+    Status status = BackupRecord::Parse(c.text, "Backup/record", record);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.kind(), StatusKind::kDamaged);
+    EXPECT_NE(status.message().find("Backup/record is damaged"), std::string::npos)
+        << status.message();
+    EXPECT_NE(status.message().find(c.problem), std::string::npos) << status.message();
+  }
 }
 
 }  // namespace

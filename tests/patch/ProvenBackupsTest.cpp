@@ -1,0 +1,179 @@
+// The backups are proven before every use, on every system: the record that
+// the first run writes, a game file that the game did not have, the
+// executable's layout, and a swap that fails half-way.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SampleGame.h"
+#include "base/Sha256.h"
+#include "patch/BackupRecord.h"
+#include "patch/GameFiles.h"
+#include "patch/PatchRun.h"
+#include "patch/RestoreRun.h"
+#include "patch/StagedFiles.h"
+#include "platform/Files.h"
+#include "support/TestSupport.h"
+
+namespace mwp {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::RecordingReporter;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+constexpr char kLayoutText[] = "data/Resources/Interface/HUD Pieces/Hud Background.txt";
+
+bool Exists(const std::string& path) {
+  PathKind kind = PathKind::kMissing;
+  return QueryPathKind(path, kind).ok() && kind != PathKind::kMissing;
+}
+
+class ProvenBackupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = folder_.Path("game/");
+    ASSERT_TRUE(MakeSampleGame(game_, false).ok());
+  }
+
+  bool Patch(const std::string& size = "1280x720") {
+    PatchRequest request;
+    request.gameFolder = game_;
+    request.hasSelection = true;
+    request.selectedEntry = size;
+    reporter_ = RecordingReporter();
+    return RunPatch(request, reporter_);
+  }
+  bool Restore() {
+    reporter_ = RecordingReporter();
+    return RunRestore(game_, reporter_);
+  }
+  std::string Message() const {
+    return reporter_.messages.empty() ? "(no message)" : reporter_.messages.back();
+  }
+  // Every game file of the backup set that is there, by name, with its bytes.
+  std::map<std::string, std::vector<uint8_t>> GameFiles() const {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const GameFile& file : kBackupSet) {
+      const std::string path = game_ + file.folder + file.name;
+      if (Exists(path)) files[file.name] = ReadBytes(path);
+    }
+    return files;
+  }
+
+  ScratchFolder folder_{"proven"};
+  std::string game_;
+  RecordingReporter reporter_;
+};
+
+// The record lists each backup with the length and digest that sha256sum
+// would give, and each game file that was not there; a game file that was not
+// there is never backed up later, and the undo removes what the tool made.
+TEST_F(ProvenBackupsTest, TheRecordListsTheBackupsAndWhatTheGameDidNotHave) {
+  ASSERT_TRUE(RemoveFile(game_ + kConfigName).ok());
+  ASSERT_TRUE(RemoveFile(game_ + kLayoutText).ok());
+  const auto original = GameFiles();
+
+  ASSERT_TRUE(Patch()) << Message();
+  ASSERT_TRUE(Patch("1024x768")) << Message();
+
+  BackupRecord record;
+  const std::string recordPath = game_ + "Backup/" + kBackupRecordName;
+  const std::vector<uint8_t> text = ReadBytes(recordPath);
+  ASSERT_TRUE(BackupRecord::Parse(std::string(text.begin(), text.end()), recordPath, record).ok());
+  for (const GameFile& file : kBackupSet) {
+    SCOPED_TRACE(file.name);
+    const BackupRecord::Entry* entry = record.Find(file.name);
+    ASSERT_NE(entry, nullptr);
+    const auto own = original.find(file.name);
+    if (own == original.end()) {
+      EXPECT_TRUE(entry->absent);
+      EXPECT_FALSE(Exists(game_ + "Backup/" + file.name));
+      continue;
+    }
+    EXPECT_FALSE(entry->absent);
+    EXPECT_EQ(entry->length, own->second.size());
+    EXPECT_EQ(entry->digest, ToHex(ComputeSha256(own->second.data(), own->second.size())));
+    EXPECT_EQ(ReadBytes(game_ + "Backup/" + file.name), own->second);
+  }
+  EXPECT_TRUE(Exists(game_ + kConfigName)) << "the runs store the size";
+
+  ASSERT_TRUE(Restore()) << Message();
+  EXPECT_EQ(GameFiles(), original);
+}
+
+// Whatever the record says, a backup that changed is not used, by a run or
+// by an undo, and the folder stays as it was.
+TEST_F(ProvenBackupsTest, AChangedBackupIsRefusedByTheRunAndTheUndo) {
+  ASSERT_TRUE(Patch()) << Message();
+  const std::string backup = game_ + "Backup/Background 02.seq16";
+  std::vector<uint8_t> bytes = ReadBytes(backup);
+  bytes[bytes.size() / 2] ^= 0x40;
+  WriteBytes(backup, bytes);
+  const auto before = GameFiles();
+
+  EXPECT_FALSE(Patch("1024x768"));
+  EXPECT_NE(Message().find(backup + " has changed since it was saved"), std::string::npos)
+      << Message();
+  EXPECT_FALSE(Restore());
+  EXPECT_NE(Message().find("Nothing was changed."), std::string::npos) << Message();
+  EXPECT_EQ(GameFiles(), before);
+}
+
+// A backup folder of an earlier release, without a record, keeps working:
+// the record is written for the backups that are there.
+TEST_F(ProvenBackupsTest, BackupsWithoutARecordAreRecordedAsTheyAre) {
+  const auto original = GameFiles();
+  ASSERT_TRUE(Patch()) << Message();
+  ASSERT_TRUE(RemoveFile(game_ + "Backup/" + kBackupRecordName).ok());
+
+  ASSERT_TRUE(Patch("1024x768")) << Message();
+  EXPECT_TRUE(Exists(game_ + "Backup/" + kBackupRecordName));
+  ASSERT_TRUE(RemoveFile(game_ + "Backup/" + kBackupRecordName).ok());
+  ASSERT_TRUE(Restore()) << Message();
+  EXPECT_EQ(GameFiles(), original);
+}
+
+// Random bytes of the right length, and an executable that the tool already
+// converted when no backup of it is left, never become the pristine copy.
+TEST_F(ProvenBackupsTest, OnlyTheGamesOwnUnconvertedExecutableIsTaken) {
+  ASSERT_TRUE(Patch()) << Message();
+  const std::vector<uint8_t> converted = ReadBytes(game_ + kExecutableName);
+  std::vector<uint8_t> random = converted;
+  for (size_t i = 0; i < random.size(); ++i)
+    random[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>& executable;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"random bytes", random, "is not the Morvessan.exe that this tool converts"},
+      {"converted", converted, "was already converted by this tool"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder other("proven");
+    game_ = other.Path("game/");
+    ASSERT_TRUE(MakeSampleGame(game_, false).ok());
+    WriteBytes(game_ + kExecutableName, c.executable);
+    const auto before = GameFiles();
+
+    EXPECT_FALSE(Patch());
+
+    EXPECT_NE(Message().find(std::string("Error! ") + game_ + kExecutableName + " " + c.reason),
+              std::string::npos)
+        << Message();
+    EXPECT_NE(Message().find("Nothing was changed."), std::string::npos) << Message();
+    EXPECT_EQ(GameFiles(), before);
+    EXPECT_FALSE(Exists(game_ + "Backup"));
+  }
+}
+
+}  // namespace
+}  // namespace mwp
