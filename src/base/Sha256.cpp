@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#define MWP_SHA256_X86 1
+#endif
+
 namespace mwp {
 namespace {
 
@@ -20,13 +26,7 @@ constexpr uint32_t RotateRight(uint32_t value, int bits) {
   return (value >> bits) | (value << (32 - bits));
 }
 
-}  // namespace
-
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::Compress(const uint8_t* block) {
+void CompressPortable(std::array<uint32_t, 8>& state, const uint8_t* block) {
   std::array<uint32_t, 64> w;
   for (int i = 0; i < 16; ++i) {
     w[i] = static_cast<uint32_t>(block[4 * i]) << 24 |
@@ -38,8 +38,8 @@ void Sha256::Compress(const uint8_t* block) {
     const uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int i = 0; i < 64; ++i) {
     const uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
     const uint32_t choice = (e & f) ^ (~e & g);
@@ -56,23 +56,107 @@ void Sha256::Compress(const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+#ifdef MWP_SHA256_X86
+// The same rounds with the SHA extensions. The instructions keep the eight
+// words as two registers, ABEF and CDGH, and each does two rounds; the
+// message schedule is built four words at a time.
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressWithShaInstructions(
+    std::array<uint32_t, 8>& state, const uint8_t* data, size_t blocks) {
+  // Each 32-bit word of the message is big-endian.
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+
+  for (; blocks > 0; --blocks, data += 64) {
+    const __m128i abefBefore = abef;
+    const __m128i cdghBefore = cdgh;
+    __m128i w[16];
+    for (int q = 0; q < 4; ++q) {
+      w[q] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * q)),
+                              byteSwap);
+    }
+    // W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], four at a time.
+    for (int q = 4; q < 16; ++q) {
+      const __m128i sevenBack = _mm_alignr_epi8(w[q - 1], w[q - 2], 4);
+      w[q] = _mm_sha256msg2_epu32(
+          _mm_add_epi32(_mm_sha256msg1_epu32(w[q - 4], w[q - 3]), sevenBack), w[q - 1]);
+    }
+    for (int q = 0; q < 16; ++q) {
+      __m128i message = _mm_add_epi32(
+          w[q], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * q])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+      message = _mm_shuffle_epi32(message, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+#endif
+
+}  // namespace
+
+bool Sha256::HasProcessorSupport() {
+#ifdef MWP_SHA256_X86
+  static const bool supported = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = (c & (1u << 9)) != 0;
+    const bool sse41 = (c & (1u << 19)) != 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    const bool sha = (b & (1u << 29)) != 0;
+    return ssse3 && sse41 && sha;
+  }();
+  return supported;
+#else
+  return false;
+#endif
+}
+
+Sha256::Sha256(Implementation implementation)
+    : useProcessor_(implementation == Implementation::kFastest && HasProcessorSupport()),
+      state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::Compress(const uint8_t* data, size_t blocks) {
+#ifdef MWP_SHA256_X86
+  if (useProcessor_) {
+    CompressWithShaInstructions(state_, data, blocks);
+    return;
+  }
+#endif
+  for (; blocks > 0; --blocks, data += 64) CompressPortable(state_, data);
 }
 
 void Sha256::Update(const uint8_t* data, size_t size) {
   totalBytes_ += size;
   while (size > 0) {
     if (blockUsed_ == 0 && size >= block_.size()) {
-      Compress(data);
-      data += block_.size();
-      size -= block_.size();
+      const size_t blocks = size / block_.size();
+      Compress(data, blocks);
+      data += blocks * block_.size();
+      size -= blocks * block_.size();
       continue;
     }
     const size_t take = std::min(size, block_.size() - blockUsed_);
@@ -81,7 +165,7 @@ void Sha256::Update(const uint8_t* data, size_t size) {
     data += take;
     size -= take;
     if (blockUsed_ == block_.size()) {
-      Compress(block_.data());
+      Compress(block_.data(), 1);
       blockUsed_ = 0;
     }
   }

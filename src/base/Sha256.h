@@ -15,13 +15,24 @@ using Sha256Digest = std::array<uint8_t, 32>;
 // Fed in pieces of any size; Finish may be called once.
 class Sha256 {
  public:
-  Sha256();
+  // The processor's SHA instructions where it has them (x86 SHA extensions:
+  // the backups are hashed on every run, and they are ten times faster), or
+  // plain code that runs anywhere. Both give the same digest; kPortable is
+  // there so that tests can hold the two to each other on any machine.
+  enum class Implementation { kFastest, kPortable };
+
+  explicit Sha256(Implementation implementation = Implementation::kFastest);
   void Update(const uint8_t* data, size_t size);
   Sha256Digest Finish();
 
- private:
-  void Compress(const uint8_t* block);
+  // Whether kFastest uses the processor's SHA instructions here.
+  static bool HasProcessorSupport();
 
+ private:
+  // Folds `blocks` blocks of 64 bytes into the state.
+  void Compress(const uint8_t* data, size_t blocks);
+
+  bool useProcessor_;
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> block_{};
   size_t blockUsed_ = 0;

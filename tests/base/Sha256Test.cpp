@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -35,22 +36,34 @@ std::vector<Vector> StandardVectors() {
   };
 }
 
-std::string Digest(const std::string& message) {
-  return ToHex(ComputeSha256(reinterpret_cast<const uint8_t*>(message.data()), message.size()));
+std::string Digest(const std::string& message, Sha256::Implementation implementation) {
+  Sha256 sha(implementation);
+  sha.Update(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+  return ToHex(sha.Finish());
 }
 
+// Both implementations: the SHA instructions where the processor has them,
+// and the plain code everywhere.
 TEST(Sha256Test, StandardVectorsWholeAndInPieces) {
+  if (!Sha256::HasProcessorSupport()) {
+    std::cout << "This processor has no SHA instructions: the plain code is tested twice.\n";
+  }
   for (const Vector& v : StandardVectors()) {
-    SCOPED_TRACE(v.message.substr(0, 20) + " (" + std::to_string(v.message.size()) + " bytes)");
-    const std::string whole = Digest(v.message);
-    EXPECT_EQ(whole, v.digest);
-    for (size_t piece : {1u, 3u, 63u, 64u, 65u}) {
-      Sha256 sha;
-      for (size_t at = 0; at < v.message.size(); at += piece) {
-        const size_t size = std::min(piece, v.message.size() - at);
-        sha.Update(reinterpret_cast<const uint8_t*>(v.message.data()) + at, size);
+    for (Sha256::Implementation implementation :
+         {Sha256::Implementation::kFastest, Sha256::Implementation::kPortable}) {
+      SCOPED_TRACE(v.message.substr(0, 20) + " (" + std::to_string(v.message.size()) +
+                   " bytes)" +
+                   (implementation == Sha256::Implementation::kPortable ? ", portable" : ""));
+      const std::string whole = Digest(v.message, implementation);
+      EXPECT_EQ(whole, v.digest);
+      for (size_t piece : {1u, 3u, 63u, 64u, 65u, 200u}) {
+        Sha256 sha(implementation);
+        for (size_t at = 0; at < v.message.size(); at += piece) {
+          const size_t size = std::min(piece, v.message.size() - at);
+          sha.Update(reinterpret_cast<const uint8_t*>(v.message.data()) + at, size);
+        }
+        EXPECT_EQ(ToHex(sha.Finish()), whole) << "pieces of " << piece;
       }
-      EXPECT_EQ(ToHex(sha.Finish()), whole) << "pieces of " << piece;
     }
   }
 }

@@ -64,12 +64,16 @@ TEST_F(RestoreTest, TheScreenSizeKeysFollowTheConfigurationsBackup) {
     const char* before;    // nullptr: no configuration before the first run
     const char* expected;  // nullptr: no configuration after the restore
     const char* logged;
+    bool goneBeforeTheRestore = false;
   };
   const Case cases[] = {
       {"KeysTheCopyLackedAreRemoved", "[Options]\r\nGamma=3\r\n", "[Options]\r\nGamma=3\r\n",
        "Put back Morvessan.CFG: screen size put back"},
       // The game had none: the one the tool made goes, after any number of runs.
       {"NoCopyRemovesTheOneTheToolMade", nullptr, nullptr, "Removed Morvessan.CFG"},
+      // A configuration that has gone comes back whole, not as the size alone.
+      {"AGoneConfigurationComesBackWhole", "[Options]\r\nGamma=3\r\nScreen Width=640\r\n",
+       "[Options]\r\nGamma=3\r\nScreen Width=640\r\n", "Put back Morvessan.CFG\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +85,9 @@ TEST_F(RestoreTest, TheScreenSizeKeysFollowTheConfigurationsBackup) {
     }
     ASSERT_EQ(Patch(game, "1920x1080").exitStatus, 0);
     ASSERT_EQ(Patch(game, "1024x768").exitStatus, 0);
+    if (c.goneBeforeTheRestore) {
+      ASSERT_EQ(unlink((game + "Morvessan.CFG").c_str()), 0);
+    }
 
     CommandResult run = Restore(game);
 
