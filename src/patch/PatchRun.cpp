@@ -192,6 +192,26 @@ bool Run::StageResources() {
   return StageHudImages() && StageBackgrounds();
 }
 
+// Writes over the file `path`, which holds `before`, the bytes in which
+// `after` differs from it; both have the same length.
+Status WriteDifferences(const std::string& path, const std::vector<uint8_t>& before,
+                        const std::vector<uint8_t>& after) {
+  RandomAccessFile file;
+  Status status = file.Open(path);
+  for (size_t at = 0; status.ok() && at < after.size();) {
+    if (before[at] == after[at]) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < after.size() && before[end] != after[end]) ++end;
+    status = file.WriteAt(at, after.data() + at, end - at);
+    at = end;
+  }
+  if (!status.ok()) return status;
+  return file.Close();
+}
+
 // Stages `contents` as the new `destination`.
 bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& contents) {
   Status status = StageContents(contents.data(), contents.size(), staged_.Add(destination));
@@ -238,14 +258,21 @@ bool Run::StageConfigAndExecutable() {
   if (!status.ok()) return Fail(status);
 
   reporter_.Log("Patching EXE...\n");
-  // Every run patches the pristine executable again, in memory, and writes
-  // it once.
+  // Every run patches the pristine executable again, in memory. The new file
+  // is its backup copied by the system (a clone where the file system can
+  // share the blocks, a copy in the kernel elsewhere) with only the bytes
+  // that differ written over it.
   const CheckedFile& pristine = checked_.Of(kExecutableName);
-  std::vector<uint8_t> exe = pristine.bytes;
-  status =
-      PatchExecutableBytes(exe, pristine.game, target_.width, target_.height, request_.fullscreen);
+  std::vector<uint8_t> patched = pristine.bytes;
+  status = PatchExecutableBytes(patched, pristine.game, target_.width, target_.height,
+                                request_.fullscreen);
+  AtomicFileWriter& exe = staged_.Add(pristine.game);
+  if (status.ok()) status = CopyIntoWriter(pristine.backup, exe);
+  if (status.ok()) {
+    status = NamingDestination(WriteDifferences(exe.temporaryPath(), pristine.bytes, patched), exe);
+  }
   if (!status.ok()) return Fail(status);
-  return Stage(pristine.game, exe);
+  return true;
 }
 
 }  // namespace
