@@ -151,7 +151,7 @@ Arguments ReadArguments(int argc, char** argv) {
 }
 
 std::string GameFolderOf(const Arguments& arguments) {
-  return arguments.hasGameDir ? WithTrailingSeparator(arguments.gameDir)
+  return arguments.hasGameDir ? WithTrailingSeparator(SystemFullPath(arguments.gameDir))
                               : CurrentDirectoryWithSeparator();
 }
 
@@ -206,7 +206,8 @@ int Main(int argc, char** argv) {
     if (!arguments.operands.empty() || arguments.windowed) {
       return UsageError("--restore takes no resolution and no --windowed");
     }
-    if (arguments.hasGameDir && !CheckGameFolder(arguments.gameDir)) return kExitFailed;
+    if (arguments.hasGameDir && !CheckGameFolder(SystemFullPath(arguments.gameDir)))
+      return kExitFailed;
     ConsoleReporter reporter;
     if (!RunRestore(GameFolderOf(arguments), reporter)) return kExitFailed;
     return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
@@ -222,7 +223,8 @@ int Main(int argc, char** argv) {
         "height of 600 to 16384, not \"" +
         resolution + "\"");
   }
-  if (arguments.hasGameDir && !CheckGameFolder(arguments.gameDir)) return kExitFailed;
+  if (arguments.hasGameDir && !CheckGameFolder(SystemFullPath(arguments.gameDir)))
+    return kExitFailed;
 
   PatchRequest request;
   request.gameFolder = GameFolderOf(arguments);

@@ -11,6 +11,8 @@ enum class StatusKind {
   kNotFound,  // the file to read or open is not there
   kIo,        // the system refused or failed a read, write or lookup
   kDamaged,   // a file's content is not what its format says
+  kInUse,     // another program holds the file open (Windows' sharing rules)
+  kDenied,    // the system refused access: permissions, a protected folder
   kOther,
 };
 

@@ -119,8 +119,8 @@ bool Run::Execute() {
   bool undone = true;
   status = staged_.PublishAll(undone);
   if (!status.ok() && !undone) {
-    reporter_.ShowMessage("Error! " + status.message() +
-                          ".\nThe game folder is half converted; run the tool again.");
+    reporter_.ShowMessage(
+        HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
     return false;
   }
   if (!status.ok()) return Fail(status);

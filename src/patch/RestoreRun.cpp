@@ -134,10 +134,10 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   bool undone = true;
   if (status.ok()) status = staged.PublishAll(undone);
   if (!status.ok()) {
-    reporter.ShowMessage(undone
-                             ? RefusalMessage(status)
-                             : "Error! " + status.message() +
-                                   ".\nThe game folder is half restored; run the restore again.");
+    reporter.ShowMessage(undone ? RefusalMessage(status)
+                                : HalfDoneMessage(status,
+                                                  "The game folder is half restored; run the "
+                                                  "restore again."));
     return false;
   }
   for (const std::string& line : restored) reporter.Log(line);

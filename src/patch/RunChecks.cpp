@@ -7,15 +7,39 @@
 #include "formats/Frame16.h"
 #include "formats/Seq16.h"
 #include "patch/Backups.h"
+#include "platform/Files.h"
 
 namespace mwp {
+
+namespace {
+
+// A sentence of its own: ends in a stop, without doubling one that is there.
+std::string Sentence(std::string text) {
+  const char last = text.empty() ? '.' : text.back();
+  if (last != '.' && last != '!' && last != '?') text += '.';
+  return text;
+}
+
+}  // namespace
 
 std::string RefusalMessage(const Status& status) {
   std::string message = status.message();
   if (message.compare(0, 6, "Error!") != 0) message = "Error! " + message;
-  const char last = message.empty() ? '.' : message.back();
-  if (last != '.' && last != '!' && last != '?') message += '.';
+  message = Sentence(message);
+  if (status.kind() == StatusKind::kInUse &&
+      message.find("in use by another program") == std::string::npos) {
+    message += " Another program holds the file: close the game and press Apply again.";
+  }
+  if (status.kind() == StatusKind::kDenied && !AccessDeniedHint().empty()) {
+    message += " " + AccessDeniedHint();
+  }
   return message + " Nothing was changed.";
+}
+
+std::string HalfDoneMessage(const Status& status, const std::string& whatToDo) {
+  std::string message = status.message();
+  if (message.compare(0, 6, "Error!") != 0) message = "Error! " + message;
+  return Sentence(message) + "\n" + whatToDo;
 }
 
 Status Refusal(const Status& status) {

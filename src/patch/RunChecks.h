@@ -14,6 +14,9 @@ namespace mwp {
 // that leaves the game folder as it was. A message that already starts with
 // "Error!" or ends in a stop keeps it, so nothing is said twice.
 std::string RefusalMessage(const Status& status);
+// A failure that left the folder changed, followed on its own line by
+// `whatToDo`.
+std::string HalfDoneMessage(const Status& status, const std::string& whatToDo);
 // The same refusal as a Status, keeping the kind and the system's reason.
 Status Refusal(const Status& status);
 

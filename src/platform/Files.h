@@ -36,6 +36,11 @@ Status MakeDirs(const std::string& path);
 
 // The current working directory with a trailing separator.
 std::string CurrentDirectoryWithSeparator();
+// `path` as the system reads it. On Windows that is the absolute path that
+// GetFullPathNameW gives, without the blanks and dots that Windows drops from
+// the end of a name ("C:\Games\Morvessan " is "C:\Games\Morvessan"); on
+// other systems the path as it is.
+std::string SystemFullPath(const std::string& path);
 // `path` with a trailing separator appended when it has none.
 std::string WithTrailingSeparator(std::string path);
 
@@ -64,8 +69,13 @@ Status CheckWritable(const std::string& path);
 // over it, so far as the system lets that be known beforehand. On POSIX
 // systems a file that is a mount point of its own (a bind mount) can't be,
 // nor, for anyone but root, another user's file in a folder with the sticky
-// bit that this user does not own. Windows knows of neither.
+// bit that this user does not own. On Windows, a file that another program
+// holds open can't be (the error is then of kind kInUse).
 Status CheckReplaceable(const std::string& path);
+
+// What to add to a refusal for access the system denied: on Windows, the
+// usual way out of a protected folder; elsewhere nothing.
+std::string AccessDeniedHint();
 
 // Whether the process may create and remove files in `folder`: a file of the
 // temporary pattern is created there and removed again.

@@ -19,7 +19,9 @@ std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 Status ErrnoStatus(const std::string& what, const std::string& path) {
   const int error = errno;
   const std::string reason = SystemReason(error);
-  const StatusKind kind = error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo;
+  const StatusKind kind = error == ENOENT                     ? StatusKind::kNotFound
+                          : error == EACCES || error == EPERM ? StatusKind::kDenied
+                                                              : StatusKind::kIo;
   return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
@@ -69,6 +71,10 @@ Status MakeDirs(const std::string& path) {
   }
   return Status::Ok();
 }
+
+std::string SystemFullPath(const std::string& path) { return path; }
+
+std::string AccessDeniedHint() { return ""; }
 
 std::string WithTrailingSeparator(std::string path) {
   if (path.empty() || path.back() != '/') path.push_back('/');

@@ -22,7 +22,9 @@ std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 Status ErrnoStatus(const std::string& what, const std::string& path) {
   const int error = errno;
   const std::string reason = SystemReason(error);
-  const StatusKind kind = error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo;
+  const StatusKind kind = error == ENOENT   ? StatusKind::kNotFound
+                          : error == EACCES ? StatusKind::kDenied
+                                            : StatusKind::kIo;
   return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
@@ -32,7 +34,13 @@ bool IsMissingError(DWORD errorCode);
 
 Status WindowsStatus(const std::string& what, const std::string& path, DWORD errorCode) {
   const std::string reason = WindowsReason(errorCode);
-  const StatusKind kind = IsMissingError(errorCode) ? StatusKind::kNotFound : StatusKind::kIo;
+  const StatusKind kind = IsMissingError(errorCode) ? StatusKind::kNotFound
+                          : errorCode == ERROR_SHARING_VIOLATION ||
+                                  errorCode == ERROR_LOCK_VIOLATION ||
+                                  errorCode == ERROR_USER_MAPPED_FILE
+                              ? StatusKind::kInUse
+                          : errorCode == ERROR_ACCESS_DENIED ? StatusKind::kDenied
+                                                             : StatusKind::kIo;
   return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
@@ -164,6 +172,17 @@ Status MakeDirs(const std::string& path) {
     }
   }
   return Status::Ok();
+}
+
+std::string SystemFullPath(const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return WideToUtf8(full);
 }
 
 std::string WithTrailingSeparator(std::string path) {
@@ -347,7 +366,29 @@ Status CheckWritable(const std::string& path) {
   return CheckIsDiskFile(file.get(), "Can't write", path);
 }
 
-Status CheckReplaceable(const std::string&) { return Status::Ok(); }
+// Opened for deleting and shared with nobody: that fails while any other
+// program has the file open, however it shares it, and a rename over the file
+// would then fail half-way through a run.
+Status CheckReplaceable(const std::string& path) {
+  Handle file(CreateFileW(Utf8ToWide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.valid()) return Status::Ok();
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    const size_t separator = path.find_last_of("\\/");
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    return Status::Error(StatusKind::kInUse,
+                         name +
+                             " is in use by another program. Close the game and press Apply "
+                             "again",
+                         WindowsReason(error));
+  }
+  return WindowsStatus("Can't replace", path, error);
+}
+
+std::string AccessDeniedHint() {
+  return "Run the tool as administrator, or install the game outside Program Files.";
+}
 
 // Each batched file was flushed when it was finished, and each rename is
 // written through; Windows has no folder to flush.
@@ -410,27 +451,24 @@ std::map<intptr_t, std::wstring> heldLocks;
 // separator, no trailing separator, lower case (Windows' file names ignore
 // case), hashed because a mutex name may not hold backslashes and is limited
 // in length.
+// Named by the folder's identity, its volume's serial number and its file ID,
+// so that every spelling of one folder (a link to it, a \\?\ path, a
+// second drive letter, a short name) takes the same lock.
 bool FolderLockName(const std::string& folder, std::wstring& name) {
-  const std::wstring wide = Utf8ToWide(folder);
-  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return false;
-  std::wstring full(needed, L'\0');
-  DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return false;
-  full.resize(length);
-  for (wchar_t& c : full) {
-    if (c == L'/') c = L'\\';
+  Handle handle(OpenExisting(folder, 0, FILE_FLAG_BACKUP_SEMANTICS));
+  BY_HANDLE_FILE_INFORMATION identity;
+  if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &identity)) return false;
+  if ((identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_DIRECTORY);
+    return false;
   }
-  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-  CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
-  // FNV-1a over the UTF-16 units.
-  uint64_t hash = 14695981039346656037ull;
-  for (wchar_t c : full) {
-    hash ^= static_cast<uint16_t>(c);
-    hash *= 1099511628211ull;
-  }
-  std::wstring digits(16, L'0');
-  for (size_t i = digits.size(); i-- > 0; hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 15];
+  const uint64_t id =
+      (static_cast<uint64_t>(identity.nFileIndexHigh) << 32) | identity.nFileIndexLow;
+  std::wstring digits(24, L'0');
+  uint64_t serial = identity.dwVolumeSerialNumber;
+  for (size_t i = 8; i-- > 0; serial >>= 4) digits[i] = L"0123456789abcdef"[serial & 15];
+  uint64_t file = id;
+  for (size_t i = 24; i-- > 8; file >>= 4) digits[i] = L"0123456789abcdef"[file & 15];
   name = L"Local\\MorvessanWidescreenPatch-" + digits;
   return true;
 }

@@ -439,6 +439,25 @@ TEST_F(FilesContractTest, FolderLockShutsOutOtherProcessesAndLeavesNothingBehind
   EXPECT_EQ(EntriesOf(folder), before);
 }
 
+// However the folder is named, a link to it included, it is one lock.
+TEST_F(FilesContractTest, FolderLockIsTheFoldersWhateverItsSpelling) {
+  const std::string folder = Path("game");
+  const std::string link = Path("link to the game");
+  ASSERT_TRUE(std::filesystem::create_directory(Native(folder)));
+  std::error_code error;
+  std::filesystem::create_directory_symlink(Native(folder), Native(link), error);
+  if (error) GTEST_SKIP() << "no links to folders here: " << error.message();
+
+  FolderLock lock;
+  Status status = lock.Acquire(folder);
+  ASSERT_TRUE(status.ok()) << status.message();
+
+  EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(link), 1);
+  EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(folder + "/"), 1);
+  lock.Release();
+  EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(link), 0);
+}
+
 TEST_F(FilesContractTest, FolderLockOnAMissingFolderIsAnErrorNamingIt) {
   FolderLock lock;
   bool busy = false;

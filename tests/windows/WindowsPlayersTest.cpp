@@ -1,0 +1,110 @@
+// What Windows players meet and no other system has: a game file that another
+// program holds open, a folder that only an administrator may change, a folder
+// named with a trailing blank.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SampleGame.h"
+#include "WindowsTestSupport.h"
+#include "patch/GameFiles.h"
+#include "patch/PatchRun.h"
+#include "patch/RunChecks.h"
+#include "platform/Files.h"
+#include "support/TestSupport.h"
+
+namespace mwp {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::RecordingReporter;
+using testing_support::ScratchFolder;
+using windows_test::Wide;
+
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Wide(folder))) {
+    if (entry.is_regular_file()) {
+      files[windows_test::Utf8(entry.path().wstring())] =
+          ReadBytes(windows_test::Utf8(entry.path().wstring()));
+    }
+  }
+  return files;
+}
+
+bool Patch(const std::string& game, RecordingReporter& reporter) {
+  PatchRequest request;
+  request.gameFolder = game;
+  request.hasSelection = true;
+  request.selectedEntry = "1280x720";
+  return RunPatch(request, reporter);
+}
+
+// The game running holds its executable open. Whether it shares the file
+// with nobody or with every kind of access, the run changes nothing and says
+// what to do.
+TEST(WindowsPlayersTest, AnExecutableInUseChangesNothingAndSaysSo) {
+  const DWORD shares[] = {0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+  for (DWORD share : shares) {
+    SCOPED_TRACE(share == 0 ? "shared with nobody" : "shared for everything");
+    ScratchFolder folder("in-use");
+    const std::string game = folder.Path("game\\");
+    ASSERT_TRUE(MakeSampleGame(game, false).ok());
+    RecordingReporter first;
+    ASSERT_TRUE(Patch(game, first));
+    const auto before = Snapshot(game);
+    HANDLE held = CreateFileW(Wide(game + kExecutableName).c_str(), GENERIC_READ, share, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    RecordingReporter reporter;
+    const bool done = Patch(game, reporter);
+    CloseHandle(held);
+
+    EXPECT_FALSE(done);
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0],
+              "Error! Morvessan.exe is in use by another program. Close the game and press "
+              "Apply again. Nothing was changed.");
+    EXPECT_EQ(Snapshot(game), before);
+  }
+}
+
+// Access denied gets Windows' reason once, its full stop not doubled, and the
+// way out of a protected folder.
+TEST(WindowsPlayersTest, AccessDeniedSaysHowToGetPastIt) {
+  const Status denied = Status::Error(StatusKind::kDenied,
+                                      "Can't write C:\\Program Files (x86)\\Morvessan\\"
+                                      "Morvessan.exe: Access denied.",
+                                      "Access denied.");
+  EXPECT_EQ(RefusalMessage(denied),
+            "Error! Can't write C:\\Program Files (x86)\\Morvessan\\Morvessan.exe: Access "
+            "denied. Run the tool as administrator, or install the game outside Program Files. "
+            "Nothing was changed.");
+}
+
+// Windows itself drops the trailing blanks and dots of a name; the tool reads
+// a folder given so as Windows does.
+TEST(WindowsPlayersTest, AFolderNamedWithATrailingBlankIsTheFolder) {
+  ScratchFolder folder("blank");
+  const std::string game = folder.Path("game");
+  ASSERT_TRUE(MakeDirs(game).ok());
+  std::string full = SystemFullPath(game + " ");
+  for (char& c : full) c = c == '/' ? '\\' : c;
+  std::string expected = SystemFullPath(game);
+  for (char& c : expected) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(full, expected);
+  FolderLock lock;
+  bool busy = true;
+  Status status = lock.TryAcquire(WithTrailingSeparator(SystemFullPath(game + " ")), busy);
+  EXPECT_TRUE(status.ok()) << status.message();
+  EXPECT_FALSE(busy);
+}
+
+}  // namespace
+}  // namespace mwp
