@@ -391,7 +391,10 @@ bool IsFieldByte(const CodePatchLayout& layout, size_t at) {
 
 bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches) { return JumpsLand(patches); }
 
-Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height) {
+namespace {
+
+template <typename Exe>
+Status WritePatches(Exe& exe, int32_t width, int32_t height) {
   // Cleared before every patch so that nothing of one patch carries into the next.
   std::array<uint8_t, 30> scratch{};
   for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
@@ -406,6 +409,16 @@ Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height)
     if (!status.ok()) return status;
   }
   return exe.Sync();
+}
+
+}  // namespace
+
+Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height) {
+  return WritePatches(exe, width, height);
+}
+
+Status WriteExeCodePatches(ExeBytes& exe, int32_t width, int32_t height) {
+  return WritePatches(exe, width, height);
 }
 
 // The same parsed patches as the writing above, so that what counts as

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/Status.h"
+#include "exepatch/ExeImage.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -38,5 +39,7 @@ bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches);
 // Writes every patch of ExeCodePatchList into `exe`, then forces the file's data
 // to disk. Stops at the first failure, which names the file.
 Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height);
+// The same on the executable's bytes in memory.
+Status WriteExeCodePatches(ExeBytes& exe, int32_t width, int32_t height);
 
 }  // namespace mwp

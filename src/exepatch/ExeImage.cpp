@@ -1,5 +1,6 @@
 #include "exepatch/ExeImage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -156,6 +157,14 @@ Status CheckExecutableLayout(const uint8_t* data, size_t size) {
     Status status = CheckPlacement(sections, patch.position, patch.length, size);
     if (!status.ok()) return status;
   }
+  return Status::Ok();
+}
+
+Status ExeBytes::WriteAt(uint64_t position, const uint8_t* data, size_t size) {
+  if (position > bytes_.size() || size > bytes_.size() - position) {
+    return Status::Error(StatusKind::kIo, "Can't write " + name_ + ": a patch lies past its end");
+  }
+  std::copy(data, data + size, bytes_.begin() + static_cast<std::ptrdiff_t>(position));
   return Status::Ok();
 }
 

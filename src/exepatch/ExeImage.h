@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Status.h"
 
@@ -36,5 +39,22 @@ Status CheckExecutableLayout(const uint8_t* data, size_t size);
 // does not hold it. Defined beside the code patches, whose parsed bytes it
 // compares with.
 bool HoldsEveryCodePatch(const uint8_t* data, size_t size);
+
+// The executable's bytes in memory, written like its file by the value table
+// and the code patches, so that a run patches the pristine copy it has read
+// and writes the result once. Never grown: a write past the end is an error
+// that names the file.
+class ExeBytes {
+ public:
+  ExeBytes(std::vector<uint8_t>& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {}
+
+  Status WriteAt(uint64_t position, const uint8_t* data, size_t size);
+  // Nothing to force to disk: the caller writes the bytes out.
+  Status Sync() { return Status::Ok(); }
+
+ private:
+  std::vector<uint8_t>& bytes_;
+  std::string name_;
+};
 
 }  // namespace mwp

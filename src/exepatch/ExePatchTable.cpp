@@ -105,7 +105,10 @@ static_assert(RowsAreConsistent(), "value table does not fit the expected execut
 
 }  // namespace
 
-Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, bool fullscreen) {
+namespace {
+
+template <typename Exe>
+Status ApplyTable(Exe& exe, int32_t width, int32_t height, bool fullscreen) {
   // The slot holds the bit pattern of a signed 32-bit value. It is kept
   // unsigned so that any size, however extreme, wraps as two's complement
   // instead of overflowing. Like the byte buffer it carries over between rows.
@@ -191,6 +194,16 @@ Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, 
     if (!status.ok()) return status;
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, bool fullscreen) {
+  return ApplyTable(exe, width, height, fullscreen);
+}
+
+Status ApplyExePatchTable(ExeBytes& exe, int32_t width, int32_t height, bool fullscreen) {
+  return ApplyTable(exe, width, height, fullscreen);
 }
 
 }  // namespace mwp

@@ -61,5 +61,7 @@ constexpr uint32_t WrittenLength(const ExePatchRow& row) {
 // Writes every row of ExePatchTable into `exe`. Stops at the first failed write;
 // the file is then partly patched and the error names it.
 Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, bool fullscreen);
+// The same on the executable's bytes in memory.
+Status ApplyExePatchTable(ExeBytes& exe, int32_t width, int32_t height, bool fullscreen);
 
 }  // namespace mwp

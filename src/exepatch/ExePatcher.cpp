@@ -5,6 +5,16 @@
 #include "platform/Files.h"
 
 namespace mwp {
+namespace {
+
+Status CheckLongEnough(const std::string& name, uint64_t size) {
+  if (size >= kExpectedMinimumExecutableSize) return Status::Ok();
+  return Status::Error(name + " is not the expected Morvessan.exe: it is " + std::to_string(size) +
+                       " bytes long, at least " + std::to_string(kExpectedMinimumExecutableSize) +
+                       " expected");
+}
+
+}  // namespace
 
 Status PatchExecutable(const std::string& path, int32_t width, int32_t height, bool fullscreen) {
   RandomAccessFile exe;
@@ -16,11 +26,8 @@ Status PatchExecutable(const std::string& path, int32_t width, int32_t height, b
   uint64_t size = 0;
   status = exe.Size(size);
   if (!status.ok()) return status;
-  if (size < kExpectedMinimumExecutableSize) {
-    return Status::Error(path + " is not the expected Morvessan.exe: it is " +
-                         std::to_string(size) + " bytes long, at least " +
-                         std::to_string(kExpectedMinimumExecutableSize) + " expected");
-  }
+  status = CheckLongEnough(path, size);
+  if (!status.ok()) return status;
 
   // The table first: patch 11 covers four bytes that the table writes.
   status = ApplyExePatchTable(exe, width, height, fullscreen);
@@ -28,6 +35,17 @@ Status PatchExecutable(const std::string& path, int32_t width, int32_t height, b
   status = WriteExeCodePatches(exe, width, height);
   if (!status.ok()) return status;
   return exe.Close();
+}
+
+Status PatchExecutableBytes(std::vector<uint8_t>& bytes, const std::string& name, int32_t width,
+                            int32_t height, bool fullscreen) {
+  Status status = CheckLongEnough(name, bytes.size());
+  if (!status.ok()) return status;
+  ExeBytes exe(bytes, name);
+  // The table first: patch 11 covers four bytes that the table writes.
+  status = ApplyExePatchTable(exe, width, height, fullscreen);
+  if (!status.ok()) return status;
+  return WriteExeCodePatches(exe, width, height);
 }
 
 }  // namespace mwp

@@ -342,6 +342,12 @@ Status ReadFrame16FromBytes(const uint8_t* bytes, size_t size, Frame16& image) {
   return image.Read(source);
 }
 
+bool SetFrame16Y(std::vector<uint8_t>& record, int16_t y) {
+  if (record.size() < kYOffset + kYBytes) return false;
+  StoreLE16(record.data() + kYOffset, static_cast<uint16_t>(y));
+  return true;
+}
+
 Status SetFrame16YInFile(const std::string& path, int16_t y) {
   uint8_t bytes[kYBytes];
   StoreLE16(bytes, static_cast<uint16_t>(y));

@@ -81,6 +81,11 @@ inline Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& i
   return ReadFrame16FromBytes(bytes.data(), bytes.size(), image);
 }
 
+// Stores `y` in the Y field of the record at the start of `record` (the bytes
+// of a file); every other byte stays. False, with nothing changed, when the
+// bytes are too short to hold the field.
+bool SetFrame16Y(std::vector<uint8_t>& record, int16_t y);
+
 // Stores `y` in the Y field of the record that starts the file at `path`,
 // changing the file in place and forcing it to disk; every other byte stays.
 // The file must exist; one too short to hold the field is left as it is.

@@ -37,7 +37,7 @@ Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
 Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height) {
   const std::string path = gameFolder + kConfigName;
   StagedFiles staged;
-  Status status = StageGameConfig(path, width, height, staged.Add(path, Durability::kSynced));
+  Status status = StageGameConfig(path, width, height, staged.Add(path));
   if (!status.ok()) return status;
   if (FileExists(path)) {
     status = ClearReadOnlyMark(path);

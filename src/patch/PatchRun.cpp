@@ -79,6 +79,7 @@ class Run {
   bool StageHudImages();
   bool StageBackgrounds();
   bool StageConfigAndExecutable();
+  bool Stage(const std::string& destination, const std::vector<uint8_t>& contents);
 
   const PatchRequest& request_;
   RunReporter& reporter_;
@@ -153,18 +154,23 @@ bool Run::MakeBackups() {
     if (!status.ok()) return Fail(status);
     madeBackupFolder_ = true;
   }
+  // All on disk together, before any game file changes: the swaps below rely
+  // on them.
+  StagedFiles backups;
   for (const CheckedFile& file : checked_.files) {
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    newBackups_.push_back(file.backup);
-    Status status = WriteFileAtomically(file.backup, file.bytes);
+    Status status = StageContents(file.bytes.data(), file.bytes.size(), backups.Add(file.backup));
     if (!status.ok()) return Fail(status);
+    newBackups_.push_back(file.backup);
   }
+  bool undone = true;
+  Status status = backups.PublishAll(undone);
+  if (!status.ok()) return Fail(status);
   if (checked_.recordChanged) {
     // Published first, before any game file: from then on it proves the
     // backups that the swaps rely on.
     const std::string record = checked_.record.Format();
-    Status status = StageContents(record.data(), record.size(),
-                                  staged_.Add(checked_.recordPath, Durability::kSynced));
+    status = StageContents(record.data(), record.size(), staged_.Add(checked_.recordPath));
     if (!status.ok()) return Fail(status);
   }
   return true;
@@ -186,60 +192,84 @@ bool Run::StageResources() {
   return StageHudImages() && StageBackgrounds();
 }
 
+// Writes over the file `path`, which holds `before`, the bytes in which
+// `after` differs from it; both have the same length.
+Status WriteDifferences(const std::string& path, const std::vector<uint8_t>& before,
+                        const std::vector<uint8_t>& after) {
+  RandomAccessFile file;
+  Status status = file.Open(path);
+  for (size_t at = 0; status.ok() && at < after.size();) {
+    if (before[at] == after[at]) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < after.size() && before[end] != after[end]) ++end;
+    status = file.WriteAt(at, after.data() + at, end - at);
+    at = end;
+  }
+  if (!status.ok()) return status;
+  return file.Close();
+}
+
+// Stages `contents` as the new `destination`.
+bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& contents) {
+  Status status = StageContents(contents.data(), contents.size(), staged_.Add(destination));
+  return status.ok() || Fail(status);
+}
+
 bool Run::StageHudImages() {
   for (const char* name : {kHudTextWindowTop, kHudTextWindowBottom}) {
-    const std::string source = backup_ + name;
-    AtomicFileWriter& writer = staged_.Add(game_ + kHudTextWindowFolder + name);
+    const CheckedFile& pristine = checked_.Of(name);
+    std::vector<uint8_t> image;
     WideningReporter widening(reporter_);
-    const WidenOutcome outcome = WidenHudImage(source, writer, target_.width, widening);
+    const WidenOutcome outcome =
+        WidenHudImageBytes(pristine.bytes, target_.width, image, widening, pristine.backup);
     if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
-    if (!writer.finished()) {
-      // At the game's own width, or for an image of another type, the game
-      // keeps its own image; an earlier, wider run may have left a widened one.
-      Status status = CopyIntoWriter(source, writer);
-      if (!status.ok()) return Fail(status);
-    }
+    // At the game's own width, or for an image of another type, the game
+    // keeps its own image; an earlier, wider run may have left a widened one.
+    if (image.empty()) image = pristine.bytes;
     if (std::string(name) == kHudTextWindowBottom) {
-      Status status = NamingDestination(
-          SetBottomWindowPosition(writer.temporaryPath(), target_.height), writer);
+      Status status = SetBottomWindowPosition(image, pristine.game, target_.height);
       if (!status.ok()) return Fail(status);
     }
+    if (!Stage(pristine.game, image)) return false;
   }
   return true;
 }
 
 bool Run::StageBackgrounds() {
   for (const char* name : kBackgroundNames) {
-    const std::string source = backup_ + name;
-    AtomicFileWriter& writer = staged_.Add(game_ + kBackgroundFolder + name);
+    const CheckedFile& pristine = checked_.Of(name);
+    std::vector<uint8_t> background;
     WideningReporter widening(reporter_);
-    const WidenOutcome outcome =
-        WidenBackground(source, writer, target_.width, target_.height, widening);
+    const WidenOutcome outcome = WidenBackgroundBytes(pristine.bytes, target_.width, target_.height,
+                                                      background, widening, pristine.backup);
     if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
-    if (!writer.finished()) {
-      // Not widened: the game keeps its own background, as at its own width.
-      Status status = CopyIntoWriter(source, writer);
-      if (!status.ok()) return Fail(status);
-    }
+    // Not widened: the game keeps its own background, as at its own width.
+    if (!Stage(pristine.game, background.empty() ? pristine.bytes : background)) return false;
   }
   return true;
 }
 
 bool Run::StageConfigAndExecutable() {
   const std::string config = game_ + kConfigName;
-  Status status = StageGameConfig(config, target_.width, target_.height,
-                                  staged_.Add(config, Durability::kSynced));
+  Status status = StageGameConfig(config, target_.width, target_.height, staged_.Add(config));
   if (!status.ok()) return Fail(status);
 
   reporter_.Log("Patching EXE...\n");
-  // Every run patches the pristine executable again; the patching forces the
-  // new file to disk.
-  AtomicFileWriter& exe = staged_.Add(game_ + kExecutableName);
-  status = CopyIntoWriter(backup_ + kExecutableName, exe);
+  // Every run patches the pristine executable again, in memory. The new file
+  // is its backup copied by the system (a clone where the file system can
+  // share the blocks, a copy in the kernel elsewhere) with only the bytes
+  // that differ written over it.
+  const CheckedFile& pristine = checked_.Of(kExecutableName);
+  std::vector<uint8_t> patched = pristine.bytes;
+  status = PatchExecutableBytes(patched, pristine.game, target_.width, target_.height,
+                                request_.fullscreen);
+  AtomicFileWriter& exe = staged_.Add(pristine.game);
+  if (status.ok()) status = CopyIntoWriter(pristine.backup, exe);
   if (status.ok()) {
-    status = NamingDestination(
-        PatchExecutable(exe.temporaryPath(), target_.width, target_.height, request_.fullscreen),
-        exe);
+    status = NamingDestination(WriteDifferences(exe.temporaryPath(), pristine.bytes, patched), exe);
   }
   if (!status.ok()) return Fail(status);
   return true;

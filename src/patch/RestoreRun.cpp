@@ -64,7 +64,7 @@ Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& stag
     staged.AddRemoval(config);
     return Status::Ok();
   }
-  AtomicFileWriter& writer = staged.Add(config, Durability::kSynced);
+  AtomicFileWriter& writer = staged.Add(config);
   status = StageContents(contents.data(), contents.size(), writer);
   if (status.ok()) status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
   if (!status.ok()) writer.Discard();
@@ -114,14 +114,11 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
                            ": no backup, its screen size stays as it is\n");
       }
     } else if (isConfig && file.gameExists) {
-      status =
-          StageRestoredConfig(file.game, file.bytes, staged.Add(file.game, Durability::kSynced));
+      status = StageRestoredConfig(file.game, file.bytes, staged.Add(file.game));
       restored.push_back("Put back " + relative + ": screen size put back\n");
     } else {
       // A configuration that has gone comes back whole.
-      status = StageContents(
-          file.bytes.data(), file.bytes.size(),
-          staged.Add(file.game, isConfig ? Durability::kSynced : Durability::kRegenerable));
+      status = StageContents(file.bytes.data(), file.bytes.size(), staged.Add(file.game));
       restored.push_back("Put back " + relative + "\n");
     }
     if (!status.ok()) {

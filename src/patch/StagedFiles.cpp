@@ -1,9 +1,11 @@
 #include "patch/StagedFiles.h"
 
+#include <algorithm>
+
 namespace mwp {
 
-AtomicFileWriter& StagedFiles::Add(const std::string& destination, Durability durability) {
-  writers_.push_back(std::make_unique<AtomicFileWriter>(destination, durability));
+AtomicFileWriter& StagedFiles::Add(const std::string& destination) {
+  writers_.push_back(std::make_unique<AtomicFileWriter>(destination, Durability::kBatched));
   return *writers_.back();
 }
 
@@ -44,9 +46,23 @@ Status StagedFiles::PublishAll(bool& undone) {
       return Status::Error("Can't write " + writer->destination() + ": its new content is missing");
     }
   }
-  std::vector<Swapped> swapped;
-  Status failure;
+  std::vector<std::string> finished;
+  std::vector<std::string> folders;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
+    finished.push_back(writer->temporaryPath());
+    folders.push_back(FolderOf(writer->destination()));
+  }
+  for (const std::string& removal : removals_) folders.push_back(FolderOf(removal));
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+
+  std::vector<Swapped> swapped;
+  Status failure = MakeDurableTogether(finished);
+  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
+    failure = NamingDestination(failure, *writer);
+  }
+  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
+    if (!failure.ok()) break;
     Swapped swap{writer->destination(), ""};
     PathKind kind = PathKind::kMissing;
     failure = QueryPathKind(swap.destination, kind);
@@ -84,6 +100,10 @@ Status StagedFiles::PublishAll(bool& undone) {
   // the next run removes.
   if (failure.ok()) {
     for (const Swapped& swap : swapped) (void)RemoveFile(swap.kept);
+    // The new names on disk too, before the run says it is done. A failure
+    // here loses nothing: every file is whole, old or new, whatever the
+    // folder remembers after a power cut.
+    (void)SyncFolders(folders);
   }
   return failure;
 }

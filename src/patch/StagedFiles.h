@@ -22,19 +22,21 @@ class StagedFiles {
 
   // A writer for the new content of `destination`, owned by this object. The
   // caller opens and finishes it (directly or through a copy or a widening).
-  AtomicFileWriter& Add(const std::string& destination,
-                        Durability durability = Durability::kRegenerable);
+  // Its data goes to disk together with the others' (Durability::kBatched).
+  AtomicFileWriter& Add(const std::string& destination);
 
   // `destination` is to go, as part of the same swap: it is removed after the
   // files added, and put back with them when a swap fails.
   void AddRemoval(const std::string& destination);
 
-  // Swaps every finished file into place, in the order added, all or nothing:
+  // Waits once until every finished file is on disk, then swaps them into
+  // place, in the order added, all or nothing:
   // each file it replaces keeps a second name (KeepAside) until the last swap
   // has succeeded. When a swap fails, the files swapped before it are put back
   // and every temporary file is removed, so the destinations are as they were;
   // the error then names the file that could not be replaced. Only when
-  // putting a file back fails too does `undone` come back false.
+  // putting a file back fails too does `undone` come back false. After the
+  // swaps, each folder written into is forced to disk once.
   Status PublishAll(bool& undone);
 
   // Removes every temporary file now, rather than when this object goes away.

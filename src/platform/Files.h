@@ -91,6 +91,8 @@ Status RenameOver(const std::string& from, const std::string& to);
 // run.
 constexpr char kTemporaryMarker[] = ".mwp-tmp";
 bool IsTemporaryName(const std::string& name);
+// The folder that holds `path`, with its trailing separator ("" for a bare name).
+std::string FolderOf(const std::string& path);
 // A fresh name of that pattern beside `path` (random digits; the caller
 // creates it exclusively and tries again when it is taken).
 std::string TemporaryNameBeside(const std::string& path);
@@ -144,7 +146,18 @@ Status OpenForReading(const std::string& path, StdioFile& file);
 enum class Durability {
   kSynced,       // data and the rename forced to disk before Commit returns
   kRegenerable,  // left to the system to write back, like any ordinary copy
+  // One of several files made durable together (MakeDurableTogether) before
+  // any of them is published: Finish only starts the write-back, so that the
+  // disk is waited for once for all of them.
+  kBatched,
 };
+
+// Waits until the data of the finished files `paths` (written kBatched, under
+// their temporary names) is on disk, with one wait for all of them where the
+// system allows.
+Status MakeDurableTogether(const std::vector<std::string>& paths);
+// Forces the entries of each folder (the names that renames gave) to disk.
+Status SyncFolders(const std::vector<std::string>& folders);
 
 // Writes a new file under a temporary name beside `destination` and renames it
 // into place on Commit, so that a failure half-way never leaves the destination

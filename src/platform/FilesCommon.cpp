@@ -23,15 +23,19 @@ bool IsTemporaryName(const std::string& name) {
   return true;
 }
 
-std::string TemporaryNameBeside(const std::string& path) {
-  static std::mt19937 generator{std::random_device{}()};
+std::string FolderOf(const std::string& path) {
 #ifdef _WIN32
   const size_t separator = path.find_last_of("\\/");
 #else
   const size_t separator = path.rfind('/');
 #endif
-  const std::string folder = separator == std::string::npos ? "" : path.substr(0, separator + 1);
-  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::mt19937 generator{std::random_device{}()};
+  const std::string folder = FolderOf(path);
+  const std::string name = path.substr(folder.size());
   std::string digits = std::to_string(generator() % 1000000);
   digits.insert(0, 6 - digits.size(), '0');
   return folder + "." + name + kTemporaryMarker + digits;

@@ -231,19 +231,10 @@ Status CheckWritable(const std::string& path) {
   return Status::Ok();
 }
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-}  // namespace
-
 Status CheckReplaceable(const std::string& path) {
   struct stat file;
   struct stat folder;
-  const std::string parent = FolderOf(path);
+  const std::string parent = FolderOf(path).empty() ? "." : FolderOf(path);
   if (::lstat(path.c_str(), &file) != 0) return ErrnoStatus("Can't look up", path);
   if (::stat(parent.c_str(), &folder) != 0) return ErrnoStatus("Can't look up", parent);
   // A rename replaces the name, not what a link points to; only the name's own
@@ -341,7 +332,18 @@ Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
 namespace {
 
 Status SyncAndClose(int fd, const std::string& path, Durability durability) {
-  if (durability == Durability::kSynced && ::fsync(fd) != 0) {
+  int synced = 0;
+  if (durability == Durability::kSynced) {
+    synced = ::fsync(fd);
+  } else if (durability == Durability::kBatched) {
+#ifdef __linux__
+    // Starts the write-back and returns at once; MakeDurableTogether waits.
+    synced = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    synced = ::fsync(fd);
+#endif
+  }
+  if (synced != 0) {
     Status status = ErrnoStatus("Can't write", path);
     ::close(fd);
     return status;
@@ -362,6 +364,48 @@ void SyncFolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+// A file of the batch is new or replaces another only by a rename, so it is
+// either its old self or its new one at every moment, as the folder's entry
+// is; and since every new file's data is on disk before the first rename, a
+// power cut at any moment leaves each file whole, old or new. That rests on
+// syncfs's promise (all data of the file system written and the disk's cache
+// flushed), not on any one file system's habit of flushing at a rename.
+Status MakeDurableTogether(const std::vector<std::string>& paths) {
+  std::vector<dev_t> synced;
+  for (const std::string& path : paths) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't write", path);
+    bool done = false;
+    for (dev_t device : synced) done = done || device == info.st_dev;
+    if (done) continue;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return ErrnoStatus("Can't write", path);
+#ifdef __linux__
+    const int result = ::syncfs(fd);
+#else
+    const int result = ::fsync(fd);
+#endif
+    Status status = result == 0 ? Status::Ok() : ErrnoStatus("Can't write", path);
+    ::close(fd);
+    if (!status.ok()) return status;
+#ifdef __linux__
+    synced.push_back(info.st_dev);
+#endif
+  }
+  return Status::Ok();
+}
+
+Status SyncFolders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus("Can't write", folder);
+    Status status = ::fsync(fd) == 0 ? Status::Ok() : ErrnoStatus("Can't write", folder);
+    ::close(fd);
+    if (!status.ok()) return status;
+  }
+  return Status::Ok();
+}
 
 Status AtomicFileWriter::Create() {
   Discard();

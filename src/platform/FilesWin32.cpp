@@ -349,6 +349,11 @@ Status CheckWritable(const std::string& path) {
 
 Status CheckReplaceable(const std::string&) { return Status::Ok(); }
 
+// Each batched file was flushed when it was finished, and each rename is
+// written through; Windows has no folder to flush.
+Status MakeDurableTogether(const std::vector<std::string>&) { return Status::Ok(); }
+Status SyncFolders(const std::vector<std::string>&) { return Status::Ok(); }
+
 Status RemoveEmptyFolder(const std::string& folder) {
   if (!RemoveDirectoryW(Utf8ToWide(folder).c_str()) && !IsMissingError(GetLastError())) {
     return LastErrorStatus("Can't remove the folder", folder);
@@ -565,7 +570,9 @@ Status AtomicFileWriter::Finish() {
     Discard();
     return status;
   }
-  if (durability_ == Durability::kSynced && !FlushFileBuffers(StreamHandle(stream_))) {
+  // A batched file is flushed here too: Windows has no cheaper way to
+  // promise that its data is on disk before it is renamed into place.
+  if (durability_ != Durability::kRegenerable && !FlushFileBuffers(StreamHandle(stream_))) {
     Status status = LastErrorStatus("Can't write", destination_);
     Discard();
     return status;
@@ -597,7 +604,7 @@ Status AtomicFileWriter::Publish() {
   const bool liftReadOnly = replaces && (replaced & FILE_ATTRIBUTE_READONLY) != 0;
   if (liftReadOnly) SetFileAttributesW(destination.c_str(), replaced & ~FILE_ATTRIBUTE_READONLY);
   DWORD flags = MOVEFILE_REPLACE_EXISTING;
-  if (durability_ == Durability::kSynced) flags |= MOVEFILE_WRITE_THROUGH;
+  if (durability_ != Durability::kRegenerable) flags |= MOVEFILE_WRITE_THROUGH;
   if (!MoveFileExW(temporary.c_str(), destination.c_str(), flags)) {
     const DWORD error = GetLastError();
     if (liftReadOnly) SetFileAttributesW(destination.c_str(), replaced);

@@ -27,8 +27,6 @@ constexpr uint16_t kBottomFill = 0;
 constexpr int kMarkedSlot = 3;
 constexpr uint8_t kTopEdgeMarker[] = {0x01, 0x01, 0x02};
 
-constexpr char kBytesName[] = "background";
-
 // Adds in unsigned arithmetic, so a field near the limit wraps instead of overflowing.
 int32_t WrappingSum(int32_t value, int32_t amount) {
   return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(amount));
@@ -202,12 +200,10 @@ WidenOutcome WidenBackground(const std::string& source, const std::string& desti
 
 WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                   int32_t targetHeight, std::vector<uint8_t>& out,
-                                  RunReporter& reporter) {
-  return WidenBytes(kBytesName, source, out, reporter,
-                    [&](ByteSource& contents, WidenedImage& widened) {
-                      return WidenBackgroundNamed(kBytesName, contents, targetWidth, targetHeight,
-                                                  widened, reporter);
-                    });
+                                  RunReporter& reporter, const std::string& name) {
+  return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
+    return WidenBackgroundNamed(name, contents, targetWidth, targetHeight, widened, reporter);
+  });
 }
 
 }  // namespace mwp

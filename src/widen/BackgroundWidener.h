@@ -38,9 +38,9 @@ WidenOutcome WidenBackground(const std::string& source, const std::string& desti
 
 // The same on the bytes of a .seq16 file, without touching any file. `out`
 // receives the new file content for kWritten and kCopiedUnchanged and is left
-// empty otherwise.
+// empty otherwise. Messages and log lines name the image `name`.
 WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
                                   int32_t targetHeight, std::vector<uint8_t>& out,
-                                  RunReporter& reporter);
+                                  RunReporter& reporter, const std::string& name = "background");
 
 }  // namespace mwp

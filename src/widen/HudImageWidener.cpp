@@ -22,7 +22,6 @@ constexpr int kCompanionSlot = 3;
 constexpr int kCompanionOwnerSlot = 4;
 
 // The name used in messages when the bytes come from no file.
-constexpr char kBytesName[] = "HUD image";
 
 std::string RowText(int row, int slot) {
   return "row " + std::to_string(row) + " of layer " + std::to_string(slot);
@@ -288,11 +287,11 @@ WidenOutcome WidenHudImage(const std::string& source, const std::string& destina
 }
 
 WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
-                                std::vector<uint8_t>& out, RunReporter& reporter) {
-  return WidenBytes(
-      kBytesName, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-        return WidenHudImageNamed(kBytesName, contents, targetWidth, widened, reporter);
-      });
+                                std::vector<uint8_t>& out, RunReporter& reporter,
+                                const std::string& name) {
+  return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
+    return WidenHudImageNamed(name, contents, targetWidth, widened, reporter);
+  });
 }
 
 }  // namespace mwp

@@ -39,8 +39,9 @@ WidenOutcome WidenHudImage(const std::string& source, const std::string& destina
 
 // The same on the bytes of a .frm16 file, without touching any file. `out`
 // receives the new file content for kWritten and kCopiedUnchanged and is left
-// empty otherwise.
+// empty otherwise. Messages and log lines name the image `name`.
 WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
-                                std::vector<uint8_t>& out, RunReporter& reporter);
+                                std::vector<uint8_t>& out, RunReporter& reporter,
+                                const std::string& name = "HUD image");
 
 }  // namespace mwp

@@ -19,11 +19,26 @@ Status WriteStandAloneFrameText(const std::string& path) {
   return WriteFileAtomically(path, contents, Durability::kRegenerable);
 }
 
-Status SetBottomWindowPosition(const std::string& path, int32_t height) {
-  // In unsigned arithmetic, so that any height gives the low 16 bits of the difference.
+namespace {
+
+// In unsigned arithmetic, so that any height gives the low 16 bits of the difference.
+int16_t BottomWindowY(int32_t height) {
   const uint32_t position =
       static_cast<uint32_t>(kBottomWindowBase) - static_cast<uint32_t>(height);
-  return SetFrame16YInFile(path, static_cast<int16_t>(static_cast<uint16_t>(position)));
+  return static_cast<int16_t>(static_cast<uint16_t>(position));
+}
+
+}  // namespace
+
+Status SetBottomWindowPosition(const std::string& path, int32_t height) {
+  return SetFrame16YInFile(path, BottomWindowY(height));
+}
+
+Status SetBottomWindowPosition(std::vector<uint8_t>& image, const std::string& name,
+                               int32_t height) {
+  if (SetFrame16Y(image, BottomWindowY(height))) return Status::Ok();
+  return Status::Error("Can't set the window position in " + name +
+                       ": the file is too short to be an image");
 }
 
 }  // namespace mwp

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Status.h"
 
@@ -33,5 +34,8 @@ Status WriteStandAloneFrameText(const std::string& path);
 // Frame16 header) of the HUD's bottom text window image. The file is changed in place and
 // must exist; every other byte stays.
 Status SetBottomWindowPosition(const std::string& path, int32_t height);
+// The same on the image's bytes; the error names `name`.
+Status SetBottomWindowPosition(std::vector<uint8_t>& image, const std::string& name,
+                               int32_t height);
 
 }  // namespace mwp

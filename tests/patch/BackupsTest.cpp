@@ -107,8 +107,10 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
   AtomicFileWriter& c = staged.Add(folder.Path("c"));
   ASSERT_TRUE(StageContents("new c", 5, c).ok());
-  // The last rename fails: its new file has gone.
-  ASSERT_TRUE(RemoveFile(c.temporaryPath()).ok());
+  // The last rename fails: a folder has taken the place of its new file.
+  const std::string planted = c.temporaryPath();
+  ASSERT_TRUE(RemoveFile(planted).ok());
+  ASSERT_TRUE(MakeDirs(planted).ok());
 
   bool undone = false;
   Status status = staged.PublishAll(undone);
@@ -118,6 +120,7 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   EXPECT_NE(status.message().find(folder.Path("c")), std::string::npos) << status.message();
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("old a"));
   EXPECT_EQ(Contents(folder.Path("c")), Bytes("old c"));
+  ASSERT_TRUE(RemoveEmptyFolder(planted).ok());
   std::vector<std::string> names;
   ASSERT_TRUE(ListFolder(folder.path(), names).ok());
   std::sort(names.begin(), names.end());
