@@ -1,5 +1,8 @@
 #include "patch/PatchRun.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "exepatch/ExePatcher.h"
 #include "patch/Backups.h"
 #include "patch/GameConfig.h"
@@ -196,17 +199,29 @@ bool Run::StageResources() {
 // `after` differs from it; both have the same length.
 Status WriteDifferences(const std::string& path, const std::vector<uint8_t>& before,
                         const std::vector<uint8_t>& after) {
+  // The patches touch about a thousand bytes of three million: equal blocks
+  // are passed over whole.
+  constexpr size_t kBlock = 4096;
   RandomAccessFile file;
   Status status = file.Open(path);
   for (size_t at = 0; status.ok() && at < after.size();) {
-    if (before[at] == after[at]) {
-      ++at;
+    const size_t block = std::min(kBlock, after.size() - at);
+    if (std::memcmp(before.data() + at, after.data() + at, block) == 0) {
+      at += block;
       continue;
     }
-    size_t end = at;
-    while (end < after.size() && before[end] != after[end]) ++end;
-    status = file.WriteAt(at, after.data() + at, end - at);
-    at = end;
+    const size_t blockEnd = at + block;
+    while (at < blockEnd) {
+      if (before[at] == after[at]) {
+        ++at;
+        continue;
+      }
+      size_t end = at;
+      while (end < after.size() && before[end] != after[end]) ++end;
+      status = file.WriteAt(at, after.data() + at, end - at);
+      if (!status.ok()) break;
+      at = end;
+    }
   }
   if (!status.ok()) return status;
   return file.Close();

@@ -16,6 +16,7 @@
 #include "patch/RestoreRun.h"
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
+#include "platform/PathSeparator.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -110,7 +111,7 @@ TEST_F(ProvenBackupsTest, TheRecordListsTheBackupsAndWhatTheGameDidNotHave) {
 // by an undo, and the folder stays as it was.
 TEST_F(ProvenBackupsTest, AChangedBackupIsRefusedByTheRunAndTheUndo) {
   ASSERT_TRUE(Patch()) << Message();
-  const std::string backup = game_ + "Backup/Background 02.seq16";
+  const std::string backup = game_ + "Backup" MWP_SEP "Background 02.seq16";
   std::vector<uint8_t> bytes = ReadBytes(backup);
   bytes[bytes.size() / 2] ^= 0x40;
   WriteBytes(backup, bytes);
