@@ -3,12 +3,13 @@
 # build-windows/dist/:
 #   morvessan-widescreen-patch.exe   the dialog
 #   morvessan-widescreen-cli.exe     the command line
-#   morvessan-widescreen-patch-VERSION-windows.zip   both, with the README
+#   README.txt, Restore original game files.cmd    for players (CRLF)
+#   morvessan-widescreen-patch-VERSION-windows.zip   all four, for players
 #
 # Both are linked statically with MinGW-w64's POSIX-threads compilers and a
 # static, Unicode wxMSW built from Debian's own source package of wxWidgets.
-# That wx build is the long step (over an hour on two busy cores), so it is made
-# once into a cache outside the checkout, keyed by the wx source version and the
+# That wx build is the long step (19 minutes on an idle 2-core machine,
+# measured), so it is made once into a cache outside the checkout, keyed by the wx source version and the
 # compiler version:
 #   ${MWP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvessan-widescreen-patch}
 #
@@ -44,27 +45,64 @@ wx_version=$(apt-cache show --no-all-versions libwxbase3.2-1 | sed -n 's/^Versio
 wx_prefix="$cache/wxmsw-$wx_version-mingw-$compiler_version"
 wx_config="$wx_prefix/bin/wx-config"
 
+# The machine's enabled deb entries as deb-src entries: the deb822 stanzas of
+# the *.sources files (with .sources), or the one-line entries of
+# sources.list and the *.list files (with .list).
+derive_src_entries() {
+  local form=$1 file
+  if [ "$form" = .sources ]; then
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$file" ] && [ "$file" != "$src_entries.sources" ] || continue
+      awk 'BEGIN { RS = ""; FS = "\n" }
+           {
+             deb = 0; out = ""
+             for (i = 1; i <= NF; i++) {
+               line = $i
+               if (line ~ /^#/) continue
+               if (line ~ /^Types:/) { if (line ~ /[ \t]deb([ \t]|$)/) deb = 1; continue }
+               if (line ~ /^Enabled:[ \t]*no/) { deb = 0; break }
+               out = out line "\n"
+             }
+             if (deb) printf "Types: deb-src\n%s\n", out
+           }' "$file"
+    done
+  else
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$file" ] && [ "$file" != "$src_entries.list" ] || continue
+      sed -n 's/^[ \t]*deb[ \t]/deb-src /p' "$file"
+    done
+  fi
+}
+
+remove_src_entries() {
+  [ -n "${src_entries:-}" ] || return 0
+  if [ -e "$src_entries.sources" ] || [ -e "$src_entries.list" ]; then
+    "${as_root[@]}" rm -f "$src_entries.sources" "$src_entries.list"
+    "${as_root[@]}" apt-get update -q </dev/null >/dev/null || true
+  fi
+  src_entries=""
+}
+
 build_wx() {
   local work="$cache/wx-build"
   rm -rf "$work" "$wx_prefix.partial"
   mkdir -p "$work"
-  # Debian's own source of wx, through a deb-src entry that lives only as
-  # long as this step.
-  local sources=/etc/apt/sources.list.d/morvessan-widescreen-patch-src.sources
-  "${as_root[@]}" tee "$sources" >/dev/null <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+  # Debian's own source of wx, through deb-src entries that live only as long
+  # as this step: the machine's own deb entries (their mirrors, suites and
+  # keys), turned into deb-src ones, so that a machine behind a mirror or a
+  # proxy fetches the source where it fetches its packages. The trap takes
+  # them away even when the script is stopped.
+  src_entries=/etc/apt/sources.list.d/morvessan-widescreen-patch-src
+  trap 'remove_src_entries' EXIT
+  trap 'exit 130' INT TERM
+  derive_src_entries .sources | "${as_root[@]}" tee "$src_entries.sources" >/dev/null
+  derive_src_entries .list | "${as_root[@]}" tee "$src_entries.list" >/dev/null
   local fetched=0
   if "${as_root[@]}" apt-get update -q </dev/null >/dev/null &&
      (cd "$work" && apt-get source -q --download-only "wxwidgets3.2=$wx_version" </dev/null >/dev/null); then
     fetched=1
   fi
-  "${as_root[@]}" rm -f "$sources"
-  "${as_root[@]}" apt-get update -q </dev/null >/dev/null || true
+  remove_src_entries
   [ "$fetched" -eq 1 ] || { echo "Could not fetch the wxWidgets source package" >&2; exit 1; }
   (cd "$work" && dpkg-source -q -x ./*.dsc wx >/dev/null)
 
@@ -100,7 +138,7 @@ SOURCES
 }
 
 if [ ! -x "$wx_config" ]; then
-  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; the long step, up to an hour on 2 busy cores)"
+  echo "Building wxWidgets $wx_version for Windows into $wx_prefix (once; the long step)"
   start=$(date +%s)
   # One build at a time when several checkouts share the cache.
   exec 9>"$cache/.wx-build.lock"
@@ -143,13 +181,13 @@ mkdir -p "$dist"
 for program in "${programs[@]}"; do
   x86_64-w64-mingw32-strip -o "$dist/$program" "$build/src/app/$program"
 done
-# The version comes from the CMake project; a tree that does not write it
-# yet makes a "dev" package.
-version=dev
-if [ -f "$build/version.txt" ]; then
-  version=$(sed -n 's/^MWP_VERSION=//p' "$build/version.txt")
-fi
-(cd "$dist" && cp "$root/README.md" README.md &&
- zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" "${programs[@]}" README.md &&
- rm README.md)
+# The package for players: the two programs, a README written for them and
+# a double-click undo, both with Windows' line ends.
+version=$(sed -n 's/^MWP_VERSION=//p' "$build/version.txt")
+sed 's/$/\r/' "$root/package/README.txt" >"$dist/README.txt"
+sed 's/$/\r/' "$root/package/Restore original game files.cmd" \
+  >"$dist/Restore original game files.cmd"
+(cd "$dist" &&
+ zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" "${programs[@]}" README.txt \
+   "Restore original game files.cmd")
 echo "Windows programs in $dist"

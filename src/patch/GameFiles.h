@@ -74,4 +74,12 @@ constexpr GameFile kBackupSet[] = {
     {"", kConfigName, GameFileKind::kConfig, false, true},
 };
 
+// The configuration that Windows keeps for the game in the player's
+// VirtualStore when the game is installed under a protected folder such as
+// Program Files (see VirtualStorePath): from its first write on, the game
+// reads that copy and not its own folder's, so the copy gets the screen size
+// too. Handled only where Windows made one; its backup is named apart.
+constexpr GameFile kVirtualStoreConfig = {"", "VirtualStore Morvessan.CFG", GameFileKind::kConfig,
+                                          false, true};
+
 }  // namespace mwp

@@ -43,6 +43,8 @@ bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter
 void RemoveLeftoverTemporaries(const std::string& gameFolder) {
   std::set<std::string> folders = {gameFolder, gameFolder + kBackupFolderName};
   for (const GameFile& file : kBackupSet) folders.insert(gameFolder + file.folder);
+  const std::string store = VirtualStorePath(gameFolder + kConfigName);
+  if (!store.empty()) folders.insert(FolderOf(store));
   std::vector<std::string> names;
   for (const std::string& folder : folders) {
     if (!ListFolder(folder, names).ok()) continue;

@@ -114,9 +114,9 @@ bool Run::Execute() {
 
   // The game's reader would keep the old size of a read-only file; the mark
   // goes, and is not set again.
-  const std::string config = game_ + kConfigName;
-  if (checked_.Of(kConfigName).gameExists) {
-    status = ClearReadOnlyMark(config);
+  for (const CheckedFile& file : checked_.files) {
+    if (file.file->kind != GameFileKind::kConfig || !file.gameExists) continue;
+    status = ClearReadOnlyMark(file.game);
     if (!status.ok()) return Fail(status);
   }
   bool undone = true;
@@ -271,6 +271,14 @@ bool Run::StageConfigAndExecutable() {
   const std::string config = game_ + kConfigName;
   Status status = StageGameConfig(config, target_.width, target_.height, staged_.Add(config));
   if (!status.ok()) return Fail(status);
+  // Windows' own copy, which the game reads when it has one.
+  for (const CheckedFile& file : checked_.files) {
+    if (file.file != &kVirtualStoreConfig || !file.gameExists) continue;
+    reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
+                  "\n");
+    status = StageGameConfig(file.game, target_.width, target_.height, staged_.Add(file.game));
+    if (!status.ok()) return Fail(status);
+  }
 
   reporter_.Log("Patching EXE...\n");
   // Every run patches the pristine executable again, in memory. The new file

@@ -94,7 +94,10 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   StagedFiles staged;
   std::vector<std::string> restored;
   for (const CheckedFile& file : checked.files) {
-    const std::string relative = std::string(file.file->folder) + file.file->name;
+    // Windows' copy of the configuration lies outside the game folder.
+    const std::string relative = file.file == &kVirtualStoreConfig
+                                     ? file.game
+                                     : std::string(file.file->folder) + file.file->name;
     const bool isConfig = file.file->kind == GameFileKind::kConfig;
     if (file.pristine == CheckedFile::Pristine::kNone) {
       const BackupRecord::Entry* entry = checked.record.Find(file.file->name);
@@ -127,9 +130,11 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
       return false;
     }
   }
-  const CheckedFile& config = checked.Of(kConfigName);
-  if (config.gameExists && config.pristine == CheckedFile::Pristine::kInBackup) {
-    status = ClearReadOnlyMark(config.game);
+  for (const CheckedFile& config : checked.files) {
+    if (config.file->kind == GameFileKind::kConfig && config.gameExists &&
+        config.pristine == CheckedFile::Pristine::kInBackup && status.ok()) {
+      status = ClearReadOnlyMark(config.game);
+    }
   }
   bool undone = true;
   if (status.ok()) status = staged.PublishAll(undone);

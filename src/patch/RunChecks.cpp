@@ -129,10 +129,10 @@ Status NoFileStatus(const std::string& path, PathKind kind) {
 
 // Looks the game file and its backup up: neither may be a pipe, a device or
 // (the backup) a folder, and the backup may not be the game file itself.
-Status LookUpPair(const std::string& gameFolder, const GameFile& file, CheckedFile& checked,
-                  PathKind& gameKind, PathKind& backupKind) {
+Status LookUpPair(const std::string& gameFolder, const GameFile& file, const std::string& game,
+                  CheckedFile& checked, PathKind& gameKind, PathKind& backupKind) {
   checked.file = &file;
-  checked.game = GamePath(gameFolder, file);
+  checked.game = game;
   checked.backup = BackupPath(gameFolder, file);
   Status status = QueryPathKind(checked.game, gameKind);
   if (status.ok()) status = QueryPathKind(checked.backup, backupKind);
@@ -175,13 +175,19 @@ Status ReadRecord(CheckedFolder& folder, bool& found) {
 
 // Reads the backup, or where none is listed or present the game's own file,
 // as the pristine copy, and proves it.
-Status CheckPristine(const std::string& gameFolder, const GameFile& file, CheckedFolder& folder,
-                     bool forRestore) {
+Status CheckPristine(const std::string& gameFolder, const GameFile& file, const std::string& game,
+                     CheckedFolder& folder, bool forRestore) {
   CheckedFile checked;
   PathKind gameKind = PathKind::kMissing;
   PathKind backupKind = PathKind::kMissing;
-  Status status = LookUpPair(gameFolder, file, checked, gameKind, backupKind);
+  Status status = LookUpPair(gameFolder, file, game, checked, gameKind, backupKind);
   if (!status.ok()) return status;
+  // Windows' copy of the configuration is the game's, never the tool's:
+  // where there is none, there is nothing to record.
+  if (&file == &kVirtualStoreConfig && gameKind == PathKind::kMissing &&
+      backupKind == PathKind::kMissing) {
+    return Status::Ok();
+  }
 
   const BackupRecord::Entry* entry = folder.record.Find(file.name);
   if (entry != nullptr && entry->absent) {
@@ -245,12 +251,26 @@ Status CheckReplaceableGameFile(const CheckedFile& checked) {
     // the screen size can be stored in nothing but a file.
     status = NoFileStatus(checked.game, checked.gameKind);
   }
-  if (status.ok()) status = CheckReplaceable(checked.game);
+  // A file that another program holds is said to be in use, rather than
+  // unwritable, whichever check meets it first.
+  if (status.ok() || status.kind() == StatusKind::kInUse) {
+    Status replaceable = CheckReplaceable(checked.game);
+    if (!replaceable.ok()) return replaceable;
+  }
   return status;
 }
 
-std::string FolderOf(const std::string& gameFolder, const GameFile& file) {
-  return gameFolder + file.folder;
+// The files of the backup set, and Windows' copy of the configuration where
+// the system keeps one, each looked at by `check`.
+template <typename Check>
+Status ForEachGameFile(const std::string& gameFolder, Check check) {
+  for (const GameFile& file : kBackupSet) {
+    Status status = check(file, GamePath(gameFolder, file));
+    if (!status.ok()) return status;
+  }
+  const std::string store = VirtualStorePath(gameFolder + kConfigName);
+  if (store.empty()) return Status::Ok();
+  return check(kVirtualStoreConfig, store);
 }
 
 Status CheckFolders(const std::set<std::string>& folders) {
@@ -285,17 +305,17 @@ Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) 
   status = ReadRecord(folder, found);
   if (!status.ok()) return status;
   if (!found) folder.recordChanged = true;
-  for (const GameFile& file : kBackupSet) {
-    status = CheckPristine(gameFolder, file, folder, false);
-    if (!status.ok()) return status;
-  }
+  status = ForEachGameFile(gameFolder, [&](const GameFile& file, const std::string& game) {
+    return CheckPristine(gameFolder, file, game, folder, false);
+  });
+  if (!status.ok()) return status;
 
   std::set<std::string> folders = {gameFolder};
   bool backupsToMake = folder.recordChanged;
   for (const CheckedFile& checked : folder.files) {
     backupsToMake = backupsToMake || checked.pristine == CheckedFile::Pristine::kInGameFolder;
     if (!checked.file->replacedByEveryRun) continue;
-    folders.insert(FolderOf(gameFolder, *checked.file));
+    folders.insert(FolderOf(checked.game));
     status = CheckReplaceableGameFile(checked);
     if (!status.ok()) return status;
   }
@@ -320,19 +340,20 @@ Status CheckBeforeRestore(const std::string& gameFolder, CheckedFolder& folder) 
   status = ReadRecord(folder, found);
   if (!status.ok()) return status;
   std::set<std::string> folders;
-  for (const GameFile& file : kBackupSet) {
-    status = CheckPristine(gameFolder, file, folder, true);
-    if (!status.ok()) return status;
+  status = ForEachGameFile(gameFolder, [&](const GameFile& file, const std::string& game) {
+    const size_t before = folder.files.size();
+    Status checkedOk = CheckPristine(gameFolder, file, game, folder, true);
+    if (!checkedOk.ok() || folder.files.size() == before) return checkedOk;
     const CheckedFile& checked = folder.files.back();
     // Put back from its backup, or removed when the game had none and the
     // tool made it.
     const bool touched = checked.pristine == CheckedFile::Pristine::kInBackup ||
                          (checked.gameExists && folder.record.Find(file.name) != nullptr);
-    if (!touched) continue;
-    folders.insert(FolderOf(gameFolder, file));
-    status = CheckReplaceableGameFile(checked);
-    if (!status.ok()) return status;
-  }
+    if (!touched) return Status::Ok();
+    folders.insert(FolderOf(checked.game));
+    return CheckReplaceableGameFile(checked);
+  });
+  if (!status.ok()) return status;
   return CheckFolders(folders);
 }
 

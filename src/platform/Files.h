@@ -73,6 +73,13 @@ Status CheckWritable(const std::string& path);
 // holds open can't be (the error is then of kind kInUse).
 Status CheckReplaceable(const std::string& path);
 
+// Where Windows keeps its own copy of the file `path` for an old program that
+// writes under a protected folder such as Program Files (the virtualization
+// of its writes): the player's %LOCALAPPDATA%\VirtualStore followed by the
+// full path without its drive. Such a program reads that copy from then on.
+// "" on other systems, and for a path on no drive letter.
+std::string VirtualStorePath(const std::string& path);
+
 // What to add to a refusal for access the system denied: on Windows, the
 // usual way out of a protected folder; elsewhere nothing.
 std::string AccessDeniedHint();

@@ -76,6 +76,8 @@ std::string SystemFullPath(const std::string& path) { return path; }
 
 std::string AccessDeniedHint() { return ""; }
 
+std::string VirtualStorePath(const std::string&) { return ""; }
+
 std::string WithTrailingSeparator(std::string path) {
   if (path.empty() || path.back() != '/') path.push_back('/');
   return path;

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h:
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstring>
@@ -384,6 +387,21 @@ Status CheckReplaceable(const std::string& path) {
                          WindowsReason(error));
   }
   return WindowsStatus("Can't replace", path, error);
+}
+
+std::string VirtualStorePath(const std::string& path) {
+  const std::wstring full = Utf8ToWide(SystemFullPath(path));
+  const bool onADrive =
+      full.size() >= 3 && full[1] == L':' && (full[2] == L'\\' || full[2] == L'/');
+  if (!onADrive) return "";
+  PWSTR localAppData = nullptr;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &localAppData))) {
+    CoTaskMemFree(localAppData);
+    return "";
+  }
+  const std::wstring store = std::wstring(localAppData) + L"\\VirtualStore" + full.substr(2);
+  CoTaskMemFree(localAppData);
+  return WideToUtf8(store);
 }
 
 std::string AccessDeniedHint() {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,20 +112,32 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
   AtomicFileWriter& c = staged.Add(folder.Path("c"));
   ASSERT_TRUE(StageContents("new c", 5, c).ok());
-  // The last rename fails: a folder has taken the place of its new file.
+  // The last swap fails: on Windows another program holds the file; a
+  // folder in the place of its new file does it elsewhere.
+#ifdef _WIN32
+  HANDLE held =
+      CreateFileW(std::filesystem::u8path(folder.Path("c")).wstring().c_str(), GENERIC_READ, 0,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
   const std::string planted = c.temporaryPath();
   ASSERT_TRUE(RemoveFile(planted).ok());
   ASSERT_TRUE(MakeDirs(planted).ok());
+#endif
 
   bool undone = false;
   Status status = staged.PublishAll(undone);
+#ifdef _WIN32
+  CloseHandle(held);
+#else
+  ASSERT_TRUE(RemoveEmptyFolder(planted).ok());
+#endif
 
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(undone);
   EXPECT_NE(status.message().find(folder.Path("c")), std::string::npos) << status.message();
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("old a"));
   EXPECT_EQ(Contents(folder.Path("c")), Bytes("old c"));
-  ASSERT_TRUE(RemoveEmptyFolder(planted).ok());
   std::vector<std::string> names;
   ASSERT_TRUE(ListFolder(folder.path(), names).ok());
   std::sort(names.begin(), names.end());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,87 @@ TEST_F(ProgramTest, CommandLineListsTheModesThatDirectDrawReports) {
   std::string wanted;
   for (const std::string& entry : expected) wanted += entry + "\n";
   EXPECT_EQ(windows_test::WithoutCarriageReturns(output), wanted);
+}
+
+// What Explorer's Properties show of each program, and the manifest that
+// Windows reads before it starts it.
+TEST_F(ProgramTest, BothProgramsCarryTheirVersionAndAManifestForPlayers) {
+  for (const char* path : {MWP_PROGRAM_PATH, MWP_CLI_PATH}) {
+    SCOPED_TRACE(path);
+    const std::wstring program = BuildFilePath(path);
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr) << "no manifest";
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    const std::string manifest(bytes, SizeofResource(module, found));
+    FreeLibrary(module);
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
+
+    DWORD ignored = 0;
+    std::vector<uint8_t> info(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+    ASSERT_FALSE(info.empty()) << "no version resource";
+    ASSERT_TRUE(
+        GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    const auto value = [&](const wchar_t* name) {
+      wchar_t* text = nullptr;
+      UINT length = 0;
+      const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+      if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) {
+        return std::string("(none)");
+      }
+      return Utf8(std::wstring(text, length > 0 ? length - 1 : 0));
+    };
+    EXPECT_EQ(value(L"ProductName"), "Morvessan Widescreen Patch");
+    EXPECT_EQ(value(L"ProductVersion"), MWP_VERSION);
+    EXPECT_EQ(value(L"CompanyName"), "Orvantes");
+    EXPECT_NE(value(L"FileDescription").find("Morvessan Widescreen Patch"), std::string::npos);
+  }
+}
+
+// A player undoes the patch by double-clicking the .cmd in the game folder:
+// cmd runs it there, the command line puts the files back, and it ends.
+TEST_F(ProgramTest, TheRestoreCommandFilePutsAPatchedFolderBack) {
+  const std::string game = MakeGame("game");
+  const auto gameFiles = [&] {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Wide(game))) {
+      const std::string path = Utf8(entry.path().wstring());
+      if (entry.is_regular_file() && path.find("Backup") == std::string::npos) {
+        files[path] = testing_support::ReadBytes(path);
+      }
+    }
+    return files;
+  };
+  const auto original = gameFiles();
+  // As the zip puts them: beside Morvessan.exe, with Windows' line ends.
+  std::string script;
+  for (char c : testing_support::ReadText(MWP_RESTORE_SCRIPT_PATH)) {
+    if (c == '\n') script += '\r';
+    script += c;
+  }
+  const std::string scriptPath = game + "Restore original game files.cmd";
+  const std::string cliPath = game + "morvessan-widescreen-cli.exe";
+  testing_support::WriteText(scriptPath, script);
+  std::filesystem::copy_file(BuildFilePath(MWP_CLI_PATH), Wide(cliPath));
+  std::string output;
+  ASSERT_EQ(windows_test::RunProgram(Wide(cliPath), {L"1280x720"}, Wide(game), &output), 0)
+      << output;
+  ASSERT_NE(gameFiles(), original);
+
+  ASSERT_EQ(windows_test::RunProgram(L"C:\\windows\\system32\\cmd.exe", {L"/c", Wide(scriptPath)},
+                                     L"C:\\", &output),
+            0)
+      << output;
+
+  EXPECT_NE(output.find("Done!"), std::string::npos) << output;
+  auto after = gameFiles();
+  after.erase(scriptPath);
+  after.erase(cliPath);
+  EXPECT_TRUE(after == original);
 }
 
 }  // namespace

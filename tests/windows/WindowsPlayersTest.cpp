@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "WindowsTestSupport.h"
 #include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
+#include "patch/RestoreRun.h"
 #include "patch/RunChecks.h"
 #include "platform/Files.h"
 #include "support/TestSupport.h"
@@ -22,8 +24,10 @@ namespace mwp {
 namespace {
 
 using testing_support::ReadBytes;
+using testing_support::ReadText;
 using testing_support::RecordingReporter;
 using testing_support::ScratchFolder;
+using testing_support::WriteText;
 using windows_test::Wide;
 
 std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder) {
@@ -104,6 +108,49 @@ TEST(WindowsPlayersTest, AFolderNamedWithATrailingBlankIsTheFolder) {
   Status status = lock.TryAcquire(WithTrailingSeparator(SystemFullPath(game + " ")), busy);
   EXPECT_TRUE(status.ok()) << status.message();
   EXPECT_FALSE(busy);
+}
+
+// A game installed under Program Files, whose configuration Windows keeps
+// in the player's VirtualStore: the copy that the game reads gets the size,
+// is saved and recorded like the game's files, and comes back on an undo.
+TEST(WindowsPlayersTest, WindowsCopyOfTheConfigurationIsUpdatedSavedAndPutBack) {
+  const std::string game =
+      "C:\\Program Files (x86)\\Morvessan test " + std::to_string(GetCurrentProcessId()) + "\\";
+  const char* localAppData = std::getenv("LOCALAPPDATA");
+  ASSERT_NE(localAppData, nullptr);
+  const std::string store =
+      std::string(localAppData) + "\\VirtualStore" + game.substr(2) + kConfigName;
+  ASSERT_EQ(VirtualStorePath(game + kConfigName), store);
+  struct Cleanup {
+    std::string game, store;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(Wide(game), ignored);
+      std::filesystem::remove_all(Wide(FolderOf(store)), ignored);
+    }
+  } cleanup{game, store};
+  ASSERT_TRUE(MakeSampleGame(game, false).ok());
+  ASSERT_TRUE(MakeDirs(FolderOf(store)).ok());
+  const std::string own = "[Options]\r\nScreen Width=800\r\nScreen Height=600\r\nGamma=5\r\n";
+  WriteText(store, own);
+
+  RecordingReporter patched;
+  ASSERT_TRUE(Patch(game, patched)) << patched.messages.front();
+
+  EXPECT_EQ(ReadText(store), "[Options]\r\nScreen Width=1280\r\nScreen Height=720\r\nGamma=5\r\n");
+  EXPECT_EQ(ReadText(game + "Backup\\VirtualStore Morvessan.CFG"), own);
+  EXPECT_NE(ReadText(game + "Backup\\Backup record.txt").find("  VirtualStore Morvessan.CFG\n"),
+            std::string::npos);
+  bool logged = false;
+  for (const std::string& line : patched.logs) {
+    logged = logged || line.find("Windows' copy of the configuration too: " + store) == 0 ||
+             line.find(store) != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+
+  RecordingReporter restored;
+  ASSERT_TRUE(RunRestore(game, restored)) << restored.messages.front();
+  EXPECT_EQ(ReadText(store), own);
 }
 
 }  // namespace
