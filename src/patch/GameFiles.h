@@ -55,7 +55,7 @@ struct GameFile {
 };
 
 // Saved once each, when their backups are missing, in this order.
-constexpr GameFile kBackupSet[] = {
+inline constexpr GameFile kBackupSet[] = {
     {"", kExecutableName, GameFileKind::kExecutable, true, true},
     {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kImage, true, true},
     {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kImage, true, true},
@@ -79,7 +79,7 @@ constexpr GameFile kBackupSet[] = {
 // Program Files (see VirtualStorePath): from its first write on, the game
 // reads that copy and not its own folder's, so the copy gets the screen size
 // too. Handled only where Windows made one; its backup is named apart.
-constexpr GameFile kVirtualStoreConfig = {"", "VirtualStore Morvessan.CFG", GameFileKind::kConfig,
-                                          false, true};
+inline constexpr GameFile kVirtualStoreConfig = {"", "VirtualStore Morvessan.CFG",
+                                                 GameFileKind::kConfig, false, true};
 
 }  // namespace mwp

@@ -112,23 +112,22 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
   AtomicFileWriter& c = staged.Add(folder.Path("c"));
   ASSERT_TRUE(StageContents("new c", 5, c).ok());
-  // The last swap fails: on Windows another program holds the file; a
-  // folder in the place of its new file does it elsewhere.
+  // The last rename fails: on Windows another program holds its new file; a
+  // folder in the place of that file does it elsewhere.
+  const std::string planted = c.temporaryPath();
 #ifdef _WIN32
-  HANDLE held =
-      CreateFileW(std::filesystem::u8path(folder.Path("c")).wstring().c_str(), GENERIC_READ, 0,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = CreateFileW(std::filesystem::u8path(planted).wstring().c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 #else
-  const std::string planted = c.temporaryPath();
   ASSERT_TRUE(RemoveFile(planted).ok());
   ASSERT_TRUE(MakeDirs(planted).ok());
 #endif
-
   bool undone = false;
   Status status = staged.PublishAll(undone);
 #ifdef _WIN32
   CloseHandle(held);
+  ASSERT_TRUE(RemoveFile(planted).ok());
 #else
   ASSERT_TRUE(RemoveEmptyFolder(planted).ok());
 #endif
