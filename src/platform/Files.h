@@ -222,6 +222,9 @@ class AtomicFileWriter {
 
  private:
   Status Create();
+  // Closes the flushed stream, its data on disk as the durability asks; each
+  // system's own.
+  Status SyncAndCloseStream();
 
   std::string destination_;
   Durability durability_;
@@ -263,8 +266,9 @@ class RandomAccessFile {
   int fd_ = -1;
 };
 
-// The read-only mark of the game's configuration file. On this platform the
-// mark is the missing write permission of the owner.
+// The read-only mark of the game's configuration file: on Windows its
+// read-only attribute, which the game's profile writer honours; on POSIX
+// systems the owner's missing write permission.
 Status IsMarkedReadOnly(const std::string& path, bool& readOnly);
 // Clears the mark and changes nothing else about the file's mode.
 Status ClearReadOnlyMark(const std::string& path);

@@ -1,6 +1,8 @@
 // The parts of the file layer that are the same on every system: the naming
 // of temporary files, and what is built from each system's primitives.
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -21,6 +23,39 @@ bool IsTemporaryName(const std::string& name) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
   return true;
+}
+
+std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
+
+Status ErrnoStatus(const std::string& what, const std::string& path) {
+  const int error = errno;
+  const std::string reason = SystemReason(error);
+  const StatusKind kind = error == ENOENT                     ? StatusKind::kNotFound
+                          : error == EACCES || error == EPERM ? StatusKind::kDenied
+                                                              : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
+}
+
+StdioFile::~StdioFile() { Reset(nullptr); }
+
+void StdioFile::Reset(FILE* file) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = file;
+}
+
+Status FolderLock::TryAcquire(const std::string& folder, bool& busy) {
+  return Take(folder, false, busy);
+}
+
+Status FolderLock::Acquire(const std::string& folder) {
+  bool busy = false;
+  Status status = Take(folder, true, busy);
+  // Only a lock that this process holds already can keep a waiting Take busy.
+  if (status.ok() && busy) {
+    return Status::Error("Can't lock the folder " + folder +
+                         ": this program holds its lock already");
+  }
+  return status;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -98,6 +133,39 @@ std::string AtomicFileWriter::DetachFinished() {
   temporaryPath_.clear();
   finished_ = false;
   return path;
+}
+
+Status AtomicFileWriter::Write(const void* data, size_t size) {
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return ErrnoStatus("Can't write", destination_);
+  }
+  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
+    return ErrnoStatus("Can't write", destination_);
+  }
+  return Status::Ok();
+}
+
+Status AtomicFileWriter::Finish() {
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return ErrnoStatus("Can't write", destination_);
+  }
+  // A stale errno from an earlier call must not pass for the reason here.
+  errno = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
+    if (errno == 0) errno = EIO;
+    Status status = ErrnoStatus("Can't write", destination_);
+    Discard();
+    return status;
+  }
+  Status status = SyncAndCloseStream();
+  if (!status.ok()) {
+    Discard();
+    return status;
+  }
+  finished_ = true;
+  return Status::Ok();
 }
 
 Status AtomicFileWriter::Open() {

@@ -14,17 +14,6 @@
 
 namespace mwp {
 
-std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
-
-Status ErrnoStatus(const std::string& what, const std::string& path) {
-  const int error = errno;
-  const std::string reason = SystemReason(error);
-  const StatusKind kind = error == ENOENT                     ? StatusKind::kNotFound
-                          : error == EACCES || error == EPERM ? StatusKind::kDenied
-                                                              : StatusKind::kIo;
-  return Status::Error(kind, what + " " + path + ": " + reason, reason);
-}
-
 Status QueryPathKind(const std::string& path, PathKind& kind) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
@@ -131,13 +120,6 @@ Status OpenRegularFile(const std::string& path, const std::string& what, int& fd
 }
 
 }  // namespace
-
-StdioFile::~StdioFile() { Reset(nullptr); }
-
-void StdioFile::Reset(FILE* file) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = file;
-}
 
 Status OpenForReading(const std::string& path, StdioFile& file) {
   int fd = -1;
@@ -305,15 +287,6 @@ void FolderLock::Release() {
   handle_ = -1;
 }
 
-Status FolderLock::TryAcquire(const std::string& folder, bool& busy) {
-  return Take(folder, false, busy);
-}
-
-Status FolderLock::Acquire(const std::string& folder) {
-  bool busy = false;
-  return Take(folder, true, busy);
-}
-
 // flock on the folder itself: nothing is created, and the kernel drops the
 // lock with the last descriptor, also when the process is killed.
 Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
@@ -449,45 +422,13 @@ Status AtomicFileWriter::Create() {
   return ErrnoStatus("Can't write", destination_);
 }
 
-Status AtomicFileWriter::Write(const void* data, size_t size) {
-  if (stream_ == nullptr) {
-    errno = EBADF;
-    return ErrnoStatus("Can't write", destination_);
-  }
-  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
-    return ErrnoStatus("Can't write", destination_);
-  }
-  return Status::Ok();
-}
-
-Status AtomicFileWriter::Finish() {
-  if (stream_ == nullptr) {
-    errno = EBADF;
-    return ErrnoStatus("Can't write", destination_);
-  }
-  // A stale errno from an earlier call must not pass for the reason here.
-  errno = 0;
-  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
-    if (errno == 0) errno = EIO;
-    Status status = ErrnoStatus("Can't write", destination_);
-    Discard();
-    return status;
-  }
+// The stream is flushed; its data goes to disk as the durability asks.
+Status AtomicFileWriter::SyncAndCloseStream() {
   int fd = ::dup(::fileno(stream_));
   std::fclose(stream_);
   stream_ = nullptr;
-  if (fd < 0) {
-    Status status = ErrnoStatus("Can't write", destination_);
-    Discard();
-    return status;
-  }
-  Status synced = SyncAndClose(fd, destination_, durability_);
-  if (!synced.ok()) {
-    Discard();
-    return synced;
-  }
-  finished_ = true;
-  return Status::Ok();
+  if (fd < 0) return ErrnoStatus("Can't write", destination_);
+  return SyncAndClose(fd, destination_, durability_);
 }
 
 Status AtomicFileWriter::Publish() {

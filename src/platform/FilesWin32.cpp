@@ -20,17 +20,6 @@
 
 namespace mwp {
 
-std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
-
-Status ErrnoStatus(const std::string& what, const std::string& path) {
-  const int error = errno;
-  const std::string reason = SystemReason(error);
-  const StatusKind kind = error == ENOENT   ? StatusKind::kNotFound
-                          : error == EACCES ? StatusKind::kDenied
-                                            : StatusKind::kIo;
-  return Status::Error(kind, what + " " + path + ": " + reason, reason);
-}
-
 namespace {
 
 bool IsMissingError(DWORD errorCode);
@@ -203,13 +192,6 @@ std::string CurrentDirectoryWithSeparator() {
     }
     buffer.resize(length);
   }
-}
-
-StdioFile::~StdioFile() { Reset(nullptr); }
-
-void StdioFile::Reset(FILE* file) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = file;
 }
 
 Status OpenForReading(const std::string& path, StdioFile& file) {
@@ -508,20 +490,6 @@ void FolderLock::Release() {
   handle_ = -1;
 }
 
-Status FolderLock::TryAcquire(const std::string& folder, bool& busy) {
-  return Take(folder, false, busy);
-}
-
-Status FolderLock::Acquire(const std::string& folder) {
-  bool busy = false;
-  Status status = Take(folder, true, busy);
-  if (status.ok() && busy) {
-    return Status::Error("Can't lock the folder " + folder +
-                         ": this program holds its lock already");
-  }
-  return status;
-}
-
 // A named mutex per folder: nothing is created in the folder, and the system
 // hands the mutex on when the process that holds it dies.
 Status FolderLock::Take(const std::string& folder, bool wait, bool& busy) {
@@ -608,42 +576,22 @@ Status AtomicFileWriter::Create() {
   return WindowsStatus("Can't write", destination_, ERROR_FILE_EXISTS);
 }
 
-Status AtomicFileWriter::Write(const void* data, size_t size) {
-  if (stream_ == nullptr) return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
-  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
-    return ErrnoStatus("Can't write", destination_);
-  }
-  return Status::Ok();
-}
-
-Status AtomicFileWriter::Finish() {
-  if (stream_ == nullptr) return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
-  // A stale errno from an earlier call must not pass for the reason here.
-  errno = 0;
-  if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
-    if (errno == 0) errno = EIO;
-    Status status = ErrnoStatus("Can't write", destination_);
-    Discard();
-    return status;
-  }
-  // A batched file is flushed here too: Windows has no cheaper way to
-  // promise that its data is on disk before it is renamed into place.
+// The stream is flushed; its data goes to disk as the durability asks. A
+// batched file is flushed here too: Windows has no cheaper way to promise
+// that its data is on disk before it is renamed into place.
+Status AtomicFileWriter::SyncAndCloseStream() {
   if (durability_ != Durability::kRegenerable && !FlushFileBuffers(StreamHandle(stream_))) {
     Status status = LastErrorStatus("Can't write", destination_);
-    Discard();
+    std::fclose(stream_);
+    stream_ = nullptr;
     return status;
   }
   errno = 0;
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
-  if (closed != 0) {
-    if (errno == 0) errno = EIO;
-    Status status = ErrnoStatus("Can't write", destination_);
-    Discard();
-    return status;
-  }
-  finished_ = true;
-  return Status::Ok();
+  if (closed == 0) return Status::Ok();
+  if (errno == 0) errno = EIO;
+  return ErrnoStatus("Can't write", destination_);
 }
 
 // The new file takes over the attributes of the one it replaces. A read-only

@@ -439,23 +439,24 @@ TEST_F(FilesContractTest, FolderLockShutsOutOtherProcessesAndLeavesNothingBehind
   EXPECT_EQ(EntriesOf(folder), before);
 }
 
-// However the folder is named, a link to it included, it is one lock.
+// However the folder is named (a link to it, another path to it), it is one
+// lock: two runs never work on one folder at once.
 TEST_F(FilesContractTest, FolderLockIsTheFoldersWhateverItsSpelling) {
   const std::string folder = Path("game");
-  const std::string link = Path("link to the game");
   ASSERT_TRUE(std::filesystem::create_directory(Native(folder)));
-  std::error_code error;
-  std::filesystem::create_directory_symlink(Native(folder), Native(link), error);
-  if (error) GTEST_SKIP() << "no links to folders here: " << error.message();
+  const std::vector<std::string> spellings = platform_test::OtherSpellingsOf(folder);
+  ASSERT_FALSE(spellings.empty());
 
   FolderLock lock;
   Status status = lock.Acquire(folder);
   ASSERT_TRUE(status.ok()) << status.message();
-
-  EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(link), 1);
-  EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(folder + "/"), 1);
+  for (const std::string& spelling : spellings) {
+    EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(spelling), 1) << spelling;
+  }
   lock.Release();
-  EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(link), 0);
+  for (const std::string& spelling : spellings) {
+    EXPECT_EQ(platform_test::TryFolderLockInOtherProcess(spelling), 0) << spelling;
+  }
 }
 
 TEST_F(FilesContractTest, FolderLockOnAMissingFolderIsAnErrorNamingIt) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mwp::platform_test {
 
@@ -28,6 +29,12 @@ uint32_t UnusualWritableMarks();
 // folder's lock, finds the lock busy: 1 busy, 0 free (it took it and let it
 // go), -1 the attempt failed.
 int TryFolderLockInOtherProcess(const std::string& folder);
+
+// Other names for the existing folder `folder` that the system offers: a
+// link to it (made beside it) on every system that has them; on Windows also
+// its \\?\ form and, under Wine, the same folder through the drive that
+// maps the Unix root. Each as a path the file layer takes.
+std::vector<std::string> OtherSpellingsOf(const std::string& folder);
 
 // CheckWritable as an ordinary user sees it. The superuser on POSIX may write
 // any file whatever its permission bits, so there the check runs in a child

@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -101,6 +99,13 @@ void OpenToEveryone(const std::string& path) {
   ASSERT_EQ(::chmod(path.c_str(), S_ISDIR(info.st_mode) ? 0755 : 0666), 0) << path;
 }
 
-}  // namespace mwp::platform_test
+std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
+  std::string trimmed = folder;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string link = trimmed + " (link)";
+  std::vector<std::string> spellings = {trimmed + "/./", trimmed + "//"};
+  if (::symlink(trimmed.c_str(), link.c_str()) == 0) spellings.push_back(link);
+  return spellings;
+}
 
-#endif
+}  // namespace mwp::platform_test

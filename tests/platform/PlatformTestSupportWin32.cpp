@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 // After windows.h, which these need.
 #include <gtest/gtest.h>
@@ -109,6 +107,36 @@ bool ReadOnlyMarkBinds(const std::string& scratchFolder) {
 
 void OpenToEveryone(const std::string&) {}
 
-}  // namespace mwp::platform_test
+std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
+  std::vector<std::string> spellings;
+  std::wstring full(32768, L'\0');
+  const DWORD length =
+      GetFullPathNameW(Wide(folder).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return spellings;
+  full.resize(length);
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  spellings.push_back(std::filesystem::path(L"\\\\?\\" + full).u8string());
+  // Wine reaches the whole Unix tree through a drive of its own: the same
+  // folder by a second drive letter, as subst makes one on Windows.
+  using ToUnixName = char*(CDECL*)(const wchar_t*);
+  const auto toUnixName = reinterpret_cast<ToUnixName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnixName != nullptr) {
+    char* unixName = toUnixName(full.c_str());
+    if (unixName != nullptr) {
+      std::string onTheRootDrive = std::string("Z:") + unixName;
+      for (char& c : onTheRootDrive) c = c == '/' ? '\\' : c;
+      HeapFree(GetProcessHeap(), 0, unixName);
+      if (GetFileAttributesW(Wide(onTheRootDrive).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        spellings.push_back(onTheRootDrive);
+      }
+    }
+  }
+  std::error_code error;
+  const std::filesystem::path link = full + L" (link)";
+  std::filesystem::create_directory_symlink(full, link, error);
+  if (!error) spellings.push_back(link.u8string());
+  return spellings;
+}
 
-#endif
+}  // namespace mwp::platform_test
