@@ -20,6 +20,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/lib.sh
 
 with_tests=OFF
 for argument in "$@"; do
@@ -34,8 +35,6 @@ scripts/install-deps.sh --windows
 jobs=$(nproc)
 cache=${MWP_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/morvessan-widescreen-patch}
 mkdir -p "$cache"
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 # --- wxMSW, static and Unicode, once per wx source version and compiler -----
 cxx=x86_64-w64-mingw32-g++-posix
@@ -145,7 +144,7 @@ if [ ! -x "$wx_config" ]; then
   flock 9
   [ -x "$wx_config" ] || build_wx
   flock -u 9
-  echo "wxWidgets built in $(( $(date +%s) - start )) s"
+  echo "wxWidgets built in $(seconds_since "$start") s"
 fi
 
 # --- the tool --------------------------------------------------------------
@@ -157,7 +156,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DMWP_BUILD_TESTS="$with_tests" >"$cache/configure-windows.log" 2>&1 ||
   { cat "$cache/configure-windows.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs"
-echo "Windows build took $(( $(date +%s) - start )) s"
+echo "Windows build took $(seconds_since "$start") s"
 
 programs=(morvessan-widescreen-patch.exe morvessan-widescreen-cli.exe)
 # Whatever a program imports must come with every Windows: the compiler's

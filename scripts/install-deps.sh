@@ -7,9 +7,14 @@ packages=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev libgmock
           libbenchmark-dev libx11-dev libxrandr-dev xvfb xauth x11-xserver-utils xdotool
           clang libclang-rt-14-dev time)
 # --windows: what the cross-build for Windows and its tests under Wine need.
-if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev zip)
-fi
+case "${1:-}" in
+  "") ;;
+  --windows)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev zip) ;;
+  *)
+    echo "usage: scripts/install-deps.sh [--windows]" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,11 +25,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-else
-  as_root=(sudo)
-fi
+. "$(dirname "$0")/lib.sh"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -q </dev/null
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

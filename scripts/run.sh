@@ -9,9 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/lib.sh
 
 scripts/install-deps.sh
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_linux_build "$root/build"
 cmake --build "$root/build" -j "$(nproc)" --target morvessan-widescreen-patch morvessan-widescreen-cli make-sample-game
 
 if [ $# -ge 1 ]; then
@@ -24,5 +25,8 @@ else
   echo "No game folder given: using the sample game folder $game"
 fi
 cd "$game"
-# The dialog ends with exit status 255 by design; that is no error here.
-"$root/build/src/app/morvessan-widescreen-patch" || true
+# The dialog ends with exit status 255 by design; that is no error here, but
+# any other status (a crash, say) is.
+status=0
+"$root/build/src/app/morvessan-widescreen-patch" || status=$?
+[ "$status" -eq 255 ] || exit "$status"

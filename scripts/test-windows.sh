@@ -11,13 +11,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/lib.sh
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "scripts/test-windows.sh needs an X server in DISPLAY; scripts/test.sh starts one" >&2
   exit 1
 fi
 jobs=$(nproc)
-seconds_since() { echo $(( $(date +%s) - $1 )); }
 
 start=$(date +%s)
 scripts/build-windows.sh --tests
@@ -60,7 +60,7 @@ echo "== The Windows programs from this machine's side =="
 # The command line against this machine's, byte for byte, and the dialog
 # closed by the close box as a window manager closes it.
 start=$(date +%s)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_linux_build "$root/build"
 cmake --build "$root/build" -j "$jobs" --target cli_tests app_dialog_tests >/dev/null
 MWP_WINDOWS_CLI="$build/src/app/morvessan-widescreen-cli.exe" MWP_WINE="$wine" \
   "$root/build/tests/cli/cli_tests" --gtest_filter='WindowsCommandLineTest.*' </dev/null

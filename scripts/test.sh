@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/lib.sh
 
 scripts/install-deps.sh
 
@@ -43,8 +44,7 @@ fi
 
 run_suite() {
   local build_dir=$1; shift
-  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWP_WARNINGS_AS_ERRORS=ON \
-    "$@" >/dev/null
+  configure_linux_build "$build_dir" "$@"
   cmake --build "$build_dir" -j "$jobs"
   (cd "$build_dir" && ctest --output-on-failure -j "$jobs" </dev/null)
 }
