@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/Files.h"
-
 namespace mwp {
 
 namespace {
@@ -78,7 +76,8 @@ Status FileByteSink::Write(const uint8_t* bytes, size_t count) {
   errno = 0;
   if (std::fwrite(bytes, 1, count, stream_) != count) {
     int saved = errno;
-    return Status::Error("write failed: " + (saved != 0 ? SystemReason(saved) : "short write"));
+    return Status::Error("write failed: " +
+                         (saved != 0 ? std::string(std::strerror(saved)) : "short write"));
   }
   return Status::Ok();
 }

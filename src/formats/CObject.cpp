@@ -1,9 +1,11 @@
 #include "formats/CObject.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "formats/ByteOrder.h"
-#include "platform/Files.h"
 
 namespace mwp {
 
@@ -24,12 +26,19 @@ int32_t PositionOf(const ByteSource& source) { return static_cast<int32_t>(sourc
 
 CObject::CObject() : CID{kDefaultCidFirst, kDefaultCidSecond}, NumDP(0), Off1(0), Off2(0) {}
 
+// The runtime's own fopen, with the path as it is: the record format needs
+// nothing of the tool's file layer.
 Status CObject::Load(const char* path) {
-  StdioFile file;
-  Status status = OpenForReading(path, file);
-  if (!status.ok()) return status;
+  std::FILE* opened = std::fopen(path, "rb");
+  if (opened == nullptr) {
+    const int error = errno;
+    return Status::Error(error == ENOENT ? StatusKind::kNotFound : StatusKind::kIo,
+                         "Can't open " + std::string(path) + ": " + std::strerror(error),
+                         std::strerror(error));
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
   FileByteSource source(file.get());
-  status = Read(source);
+  Status status = Read(source);
   if (!status.ok()) return status.WithContext(std::string(path) + ": ");
   return Status::Ok();
 }

@@ -31,7 +31,6 @@
 
 #include "formats/ByteOrder.h"
 #include "formats/RunCoding.h"
-#include "platform/Files.h"
 
 namespace mwp {
 
@@ -346,26 +345,6 @@ bool SetFrame16Y(std::vector<uint8_t>& record, int16_t y) {
   if (record.size() < kYOffset + kYBytes) return false;
   StoreLE16(record.data() + kYOffset, static_cast<uint16_t>(y));
   return true;
-}
-
-Status SetFrame16YInFile(const std::string& path, int16_t y) {
-  uint8_t bytes[kYBytes];
-  StoreLE16(bytes, static_cast<uint16_t>(y));
-  RandomAccessFile file;
-  Status status = file.Open(path);
-  if (!status.ok()) return status;
-  uint64_t size = 0;
-  status = file.Size(size);
-  if (!status.ok()) return status;
-  // Writing past the end would grow the file; a file this short is no image.
-  if (size < kYOffset + kYBytes) {
-    return Status::Error("Can't set the window position in " + path +
-                         ": the file is too short to be an image");
-  }
-  status = file.WriteAt(kYOffset, bytes, sizeof bytes);
-  if (status.ok()) status = file.Sync();
-  if (!status.ok()) return status;
-  return file.Close();
 }
 
 }  // namespace mwp

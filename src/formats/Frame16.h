@@ -86,9 +86,4 @@ inline Status ReadFrame16FromBytes(const std::vector<uint8_t>& bytes, Frame16& i
 // bytes are too short to hold the field.
 bool SetFrame16Y(std::vector<uint8_t>& record, int16_t y);
 
-// Stores `y` in the Y field of the record that starts the file at `path`,
-// changing the file in place and forcing it to disk; every other byte stays.
-// The file must exist; one too short to hold the field is left as it is.
-Status SetFrame16YInFile(const std::string& path, int16_t y);
-
 }  // namespace mwp

@@ -338,20 +338,22 @@ TEST(Frame16Test, LoadPrefixesErrorsWithThePath) {
             path + ": damaged image: file ends inside the header");
 }
 
-TEST(Frame16Test, SettingYInAFileChangesOnlyItsTwoBytes) {
-  testing_support::ScratchFolder folder;
+TEST(Frame16Test, SettingYChangesOnlyItsTwoBytes) {
   const Bytes original = ExampleFile();
-  const std::string path = folder.Write("image.frm16", original);
+  Bytes record = original;
 
-  Status status = SetFrame16YInFile(path, -300);
-  ASSERT_TRUE(status.ok()) << status.message();
+  ASSERT_TRUE(SetFrame16Y(record, -300));
+
   Bytes expected = original;
   expected[4] = 0xD4;
   expected[5] = 0xFE;
-  EXPECT_EQ(testing_support::ReadBytes(path), expected);
+  EXPECT_EQ(record, expected);
   Frame16 image;
-  ASSERT_TRUE(image.Load(path.c_str()).ok());
+  ASSERT_TRUE(ReadFrame16FromBytes(record, image).ok());
   EXPECT_EQ(image.Y, -300);
+  Bytes tooShort(5, 0);
+  EXPECT_FALSE(SetFrame16Y(tooShort, -300));
+  EXPECT_EQ(tooShort, Bytes(5, 0));
 }
 
 TEST(Frame16Test, InconsistentLayersInMemoryAreNotWritten) {
