@@ -7,32 +7,32 @@
 
 namespace mwp {
 
-constexpr const char kArchiveName[] = "data.dat";
-constexpr const char kExecutableName[] = "Morvessan.exe";
-constexpr const char kConfigName[] = "Morvessan.CFG";
-constexpr const char kBackupFolderName[] = "Backup" MWP_SEP;
+inline constexpr char kArchiveName[] = "data.dat";
+inline constexpr char kExecutableName[] = "Morvessan.exe";
+inline constexpr char kConfigName[] = "Morvessan.CFG";
+inline constexpr char kBackupFolderName[] = "Backup" MWP_SEP;
 
-constexpr const char kHudPiecesFolder[] =
+inline constexpr char kHudPiecesFolder[] =
     "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP "Interface" MWP_SEP "HUD Pieces" MWP_SEP;
-constexpr const char kHudTextWindowFolder[] =
+inline constexpr char kHudTextWindowFolder[] =
     "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP "Interface" MWP_SEP "HUD Pieces" MWP_SEP
     "Text Window" MWP_SEP;
-constexpr const char kHudTextWindowTop[] = "HUD Text Window Top.frm16";
-constexpr const char kHudTextWindowBottom[] = "HUD Text Window Bottom.frm16";
-constexpr const char kHudLayoutFolder[] =
+inline constexpr char kHudTextWindowTop[] = "HUD Text Window Top.frm16";
+inline constexpr char kHudTextWindowBottom[] = "HUD Text Window Bottom.frm16";
+inline constexpr char kHudLayoutFolder[] =
     "data" MWP_SEP "Resources" MWP_SEP "Interface" MWP_SEP "HUD Pieces" MWP_SEP;
-constexpr const char kHudLayoutText[] = "Hud Background.txt";
-constexpr const char kHudLayoutTextWithoutLion[] = "Hud Background Without Lion.txt";
-constexpr const char kBackgroundFolder[] = "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP
-                                           "Main Menu" MWP_SEP "Painted Backgrounds" MWP_SEP;
-constexpr int kBackgroundCount = 7;
-constexpr const char* kBackgroundNames[kBackgroundCount] = {
+inline constexpr char kHudLayoutText[] = "Hud Background.txt";
+inline constexpr char kHudLayoutTextWithoutLion[] = "Hud Background Without Lion.txt";
+inline constexpr char kBackgroundFolder[] = "data" MWP_SEP "Cache" MWP_SEP "Resources" MWP_SEP
+                                            "Main Menu" MWP_SEP "Painted Backgrounds" MWP_SEP;
+inline constexpr int kBackgroundCount = 7;
+inline constexpr const char* kBackgroundNames[kBackgroundCount] = {
     "Background 01.seq16", "Background 02.seq16", "Background 03.seq16", "Background 04.seq16",
     "Background 05.seq16", "Background 06.seq16", "Background 07.seq16",
 };
 
 // The record of the backups, in the backup folder (see BackupRecord.h).
-constexpr const char kBackupRecordName[] = "Backup record.txt";
+inline constexpr char kBackupRecordName[] = "Backup record.txt";
 
 // What a file must be to serve as the pristine copy that every run starts from.
 enum class GameFileKind {
