@@ -17,21 +17,18 @@ constexpr int32_t kMinimumHeight = kNativeScreenHeight;
 
 }  // namespace
 
-EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode) {
+void CollectDisplayMode(const ReportedDisplayMode& mode) {
   if (mode.bitsPerPixel == kGameBitsPerPixel && mode.width >= kMinimumWidth &&
       mode.height >= kMinimumHeight) {
     DisplayModeList.push_back(DisplayMode{mode.width, mode.height});
   }
-  return EnumerationReply::Continue;
 }
 
 Status CollectReportedDisplayModes() {
   std::vector<ReportedDisplayMode> reported;
   Status status = EnumerateDisplayModes(reported);
   if (!status.ok()) return status;
-  for (const ReportedDisplayMode& mode : reported) {
-    if (CollectDisplayMode(mode) != EnumerationReply::Continue) break;
-  }
+  for (const ReportedDisplayMode& mode : reported) CollectDisplayMode(mode);
   return Status::Ok();
 }
 

@@ -24,15 +24,10 @@ struct DisplayMode {
 // reported. Only CollectDisplayMode appends to it.
 extern std::vector<DisplayMode> DisplayModeList;
 
-// What CollectDisplayMode answers the enumeration that calls it.
-enum class EnumerationReply {
-  Continue,  // go on with the next mode
-};
-
 // Appends `mode` to DisplayModeList when it has exactly 16 bits per pixel and
-// is at least 800 wide and 600 high. Answers Continue for every mode, so that
-// the enumeration always runs through all of them.
-EnumerationReply CollectDisplayMode(const ReportedDisplayMode& mode);
+// is at least 800 wide and 600 high. The enumeration always runs through every
+// mode.
+void CollectDisplayMode(const ReportedDisplayMode& mode);
 
 // Passes every mode that the display system reports to CollectDisplayMode.
 // Without a display system, or when it cannot report modes, nothing is

@@ -7,7 +7,7 @@
 #include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
-#include "patch/GameFolderLock.h"
+#include "patch/RunPreparation.h"
 #include "patch/RunChecks.h"
 #include "patch/StagedFiles.h"
 #include "patch/TargetResolution.h"
@@ -15,7 +15,7 @@
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 #include "widen/HudLayoutText.h"
-#include "widen/WidenSupport.h"
+#include "widen/WideningSteps.h"
 
 namespace mwp {
 namespace {

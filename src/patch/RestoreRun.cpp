@@ -4,7 +4,7 @@
 
 #include "patch/Backups.h"
 #include "patch/GameFiles.h"
-#include "patch/GameFolderLock.h"
+#include "patch/RunPreparation.h"
 #include "patch/IniEditor.h"
 #include "patch/RunChecks.h"
 #include "patch/StagedFiles.h"

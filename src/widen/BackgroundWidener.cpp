@@ -9,7 +9,7 @@
 #include "formats/RunCoding.h"
 #include "formats/Seq16.h"
 #include "platform/Files.h"
-#include "widen/WidenSupport.h"
+#include "widen/WideningSteps.h"
 
 namespace mwp {
 namespace {

@@ -6,7 +6,7 @@
 #include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
 #include "platform/Files.h"
-#include "widen/WidenSupport.h"
+#include "widen/WideningSteps.h"
 
 namespace mwp {
 namespace {

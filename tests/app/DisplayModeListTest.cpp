@@ -16,7 +16,7 @@ class DisplayModeListTest : public testing::Test {
 
   static void Report(const std::vector<ReportedDisplayMode>& modes) {
     for (const ReportedDisplayMode& mode : modes) {
-      EXPECT_EQ(CollectDisplayMode(mode), EnumerationReply::Continue);
+      CollectDisplayMode(mode);
     }
   }
 };

@@ -12,7 +12,7 @@
 
 #include "GameFolderFixture.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
@@ -169,4 +169,4 @@ TEST_F(AllOrNothingTest, LeftoversOfInterruptedRunsAreRemoved) {
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

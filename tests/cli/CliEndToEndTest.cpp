@@ -9,7 +9,7 @@
 
 #include "GameFolderFixture.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 const std::string kTextWindow = "data/Cache/Resources/Interface/HUD Pieces/Text Window/";
@@ -308,4 +308,4 @@ TEST_F(CliTest, HelpExplainsTheOptions) {
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

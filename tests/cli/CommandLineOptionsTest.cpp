@@ -5,7 +5,7 @@
 
 #include "GameFolderFixture.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 const std::string kDoneLog = "Patching resources...\nPatching EXE...\nDone!\n";
@@ -177,4 +177,4 @@ TEST_F(CommandLineOptionsTest, ListModesOnADisplayThatCannotReportModesFailsWith
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

@@ -12,7 +12,7 @@
 
 #include "GameFolderFixture.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
@@ -249,9 +249,9 @@ TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 // The run checks what it can (the executable can be written), but the system
@@ -355,4 +355,4 @@ TEST_F(FaultTest, PipesAndDevicesInPlaceOfGameFilesAreRefusedAtOnce) {
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

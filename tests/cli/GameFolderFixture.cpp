@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -72,4 +72,4 @@ CommandResult GameFolderTest::Cli(const std::string& arguments, const std::strin
   return RunCommand(command);
 }
 
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

@@ -11,7 +11,7 @@
 
 #include "support/TestSupport.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 
 struct CommandResult {
   int exitStatus = -1;
@@ -48,4 +48,4 @@ class GameFolderTest : public ::testing::Test {
   std::string root_;
 };
 
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

@@ -7,7 +7,7 @@
 
 #include "GameFolderFixture.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
@@ -128,4 +128,4 @@ TEST_F(RestoreTest, ADamagedBackupIsRefusedBeforeAnythingIsPutBack) {
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

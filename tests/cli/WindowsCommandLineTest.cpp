@@ -10,7 +10,7 @@
 
 #include "GameFolderFixture.h"
 
-namespace mwp::testing {
+namespace mwp::cli_test {
 namespace {
 
 using Files = std::map<std::string, std::vector<uint8_t>>;
@@ -78,4 +78,4 @@ TEST_F(WindowsCommandLineTest, LeavesTheSameFolderAsThisBuildAfterEachRunOfASeri
 }
 
 }  // namespace
-}  // namespace mwp::testing
+}  // namespace mwp::cli_test

@@ -14,7 +14,7 @@
 #include "base/RunReporter.h"
 #include "formats/Frame16.h"
 #include "support/TestSupport.h"
-#include "widen/WidenSupport.h"
+#include "widen/WideningSteps.h"
 
 namespace mwp::widen_testing {
 

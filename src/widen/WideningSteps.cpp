@@ -1,4 +1,4 @@
-#include "widen/WidenSupport.h"
+#include "widen/WideningSteps.h"
 
 #include <cstdio>
 

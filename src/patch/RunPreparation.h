@@ -1,5 +1,8 @@
 #pragma once
 
+// What every run and every restore does first: take the game folder's lock,
+// then clear away what an interrupted run left behind.
+
 #include <string>
 
 #include "base/RunReporter.h"

@@ -1,4 +1,4 @@
-#include "patch/GameFolderLock.h"
+#include "patch/RunPreparation.h"
 
 #include <set>
 #include <vector>

@@ -1,6 +1,8 @@
 #pragma once
 
-// Pieces shared by the HUD image and background widening.
+// The steps that the HUD image and the background widening share: reading
+// the source (from bytes or from a file), building the new record, and
+// writing it whole or not at all.
 
 #include <cstddef>
 #include <cstdint>
