@@ -70,10 +70,9 @@ const Bytes& StandInExecutable() {
   return executable;
 }
 
-std::string Entry(const uint8_t* bytes) {
-  const int width = 640 + mwp::LoadLE16(bytes) % 3200;
-  const int height = 480 + mwp::LoadLE16(bytes + 2) % 2000;
-  return std::to_string(width) + "x" + std::to_string(height);
+mwp::TargetResolution Size(const uint8_t* bytes) {
+  return mwp::TargetResolution{640 + mwp::LoadLE16(bytes) % 3200,
+                               480 + mwp::LoadLE16(bytes + 2) % 2000};
 }
 
 void WriteFile(const fs::path& path, const uint8_t* bytes, size_t size) {
@@ -156,12 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mwp::PatchRequest request;
   request.gameFolder = game.string() + "/";
   request.hasSelection = (flags & 16) == 0;
-  request.selectedEntry = Entry(data);
+  request.size = Size(data);
   request.fullscreen = (flags & 1) != 0;
   SilentReporter reporter;
   mwp::RunPatch(request, reporter);
   if ((flags & 8) != 0) {
-    request.selectedEntry = Entry(data + 5);
+    request.size = Size(data + 5);
     mwp::RunPatch(request, reporter);
   }
 

@@ -229,7 +229,8 @@ int Main(int argc, char** argv) {
   PatchRequest request;
   request.gameFolder = GameFolderOf(arguments);
   request.hasSelection = true;
-  request.selectedEntry = std::to_string(width) + "x" + std::to_string(height);
+  request.size = TargetResolution{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  request.selectedEntry = resolution;
   request.fullscreen = !arguments.windowed;
   KeepFreedMemoryForReuse();
   ConsoleReporter reporter;

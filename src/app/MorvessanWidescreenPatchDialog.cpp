@@ -15,6 +15,7 @@
 
 #include "app/DisplayModeList.h"
 #include "app/DisplayText.h"
+#include "app/TargetResolutionEntry.h"
 #include "base/RunReporter.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
@@ -117,8 +118,11 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
   const int selection = ModeListBox->GetSelection();
   request.hasSelection = selection != wxNOT_FOUND;
   if (request.hasSelection) {
+    // Read once, here; the entry's text stays only for a message about it.
     request.selectedEntry =
         ModeListBox->GetString(static_cast<unsigned int>(selection)).utf8_string();
+    TargetResolution size;
+    if (ParseTargetResolution(request.selectedEntry, size)) request.size = size;
   }
   request.fullscreen = FullscreenCheckBox->IsChecked();
   DialogRunReporter reporter(*LogTextCtrl);

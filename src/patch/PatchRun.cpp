@@ -7,10 +7,9 @@
 #include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
-#include "patch/RunPreparation.h"
 #include "patch/RunChecks.h"
+#include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
-#include "patch/TargetResolution.h"
 #include "platform/Files.h"
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
@@ -140,10 +139,11 @@ bool Run::CheckRequest() {
     reporter_.ShowMessage("Error!  Resolution doesn't selected!");
     return false;
   }
-  if (!ParseTargetResolution(request_.selectedEntry, target_)) {
+  if (!request_.size) {
     reporter_.ShowMessage("Error! Unsupported resolution: " + request_.selectedEntry);
     return false;
   }
+  target_ = *request_.size;
   if (!FileExists(game_ + kExecutableName)) {
     reporter_.ShowMessage("Error! Morvessan.exe not found!");
     return false;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/RunReporter.h"
+#include "formats/GameScreen.h"
 
 namespace mwp {
 
@@ -10,7 +12,10 @@ namespace mwp {
 struct PatchRequest {
   std::string gameFolder;     // ends in a separator
   bool hasSelection = false;  // false: no list entry selected
-  std::string selectedEntry;  // e.g. "1280x720"
+  // The chosen size as the front end read it; none when the selected entry
+  // names no size, whose text `selectedEntry` keeps for the message.
+  std::optional<TargetResolution> size;
+  std::string selectedEntry;
   bool fullscreen = true;
 };
 

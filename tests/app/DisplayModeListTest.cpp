@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/DisplayModeList.h"
+#include "app/TargetResolutionEntry.h"
 
 namespace mwp {
 namespace {
@@ -95,6 +96,27 @@ TEST(DisplayModeTextTest, IsWidthXHeightInPlainDecimal) {
   EXPECT_EQ(DisplayModeText({800, 600}), "800x600");
   EXPECT_EQ(DisplayModeText({10000, 1024}), "10000x1024");
   EXPECT_EQ(DisplayModeText({2147483647, 600}), "2147483647x600");
+}
+
+// The dialog reads its selected entry back as DisplayModeText wrote it.
+TEST(TargetResolutionTest, ParsesPiecesLikeTheListWritesThem) {
+  struct Case {
+    const char* entry;
+    bool parsed;
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"1280x720", true, 1280, 720},     {"800x600", true, 800, 600}, {"12ax34b", true, 12, 34},
+      {"ax600", true, 0, 600},           {"1024x", false, 0, 0},      {"1024", false, 0, 0},
+      {"99999999999x600", true, 0, 600}, {"-5x7", true, -5, 7},
+  };
+  for (const Case& c : cases) {
+    TargetResolution resolution;
+    EXPECT_EQ(ParseTargetResolution(c.entry, resolution), c.parsed) << c.entry;
+    EXPECT_EQ(resolution.width, c.width) << c.entry;
+    EXPECT_EQ(resolution.height, c.height) << c.entry;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The refusals of the run that only the dialog can reach, and the parsing of
-// the selected entry.
+// The refusals of the run that only the dialog can reach.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "patch/PatchRun.h"
-#include "patch/TargetResolution.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -48,7 +46,7 @@ TEST(PatchRunTest, RefusalsComeInTheirOrder) {
     PatchRequest request;
     request.gameFolder = folder.path();
     request.hasSelection = c.selection;
-    request.selectedEntry = "1024x768";
+    request.size = TargetResolution{1024, 768};
     RecordingReporter reporter;
 
     EXPECT_FALSE(RunPatch(request, reporter));
@@ -57,26 +55,6 @@ TEST(PatchRunTest, RefusalsComeInTheirOrder) {
     EXPECT_TRUE(reporter.logs.empty());
     struct stat info;
     EXPECT_NE(stat(folder.Path("Backup").c_str(), &info), 0) << "nothing may be created";
-  }
-}
-
-TEST(TargetResolutionTest, ParsesPiecesLikeTheListWritesThem) {
-  struct Case {
-    const char* entry;
-    bool parsed;
-    int32_t width;
-    int32_t height;
-  };
-  const Case cases[] = {
-      {"1280x720", true, 1280, 720},     {"800x600", true, 800, 600}, {"12ax34b", true, 12, 34},
-      {"ax600", true, 0, 600},           {"1024x", false, 0, 0},      {"1024", false, 0, 0},
-      {"99999999999x600", true, 0, 600}, {"-5x7", true, -5, 7},
-  };
-  for (const Case& c : cases) {
-    TargetResolution resolution;
-    EXPECT_EQ(ParseTargetResolution(c.entry, resolution), c.parsed) << c.entry;
-    EXPECT_EQ(resolution.width, c.width) << c.entry;
-    EXPECT_EQ(resolution.height, c.height) << c.entry;
   }
 }
 

@@ -41,11 +41,11 @@ class ProvenBackupsTest : public ::testing::Test {
     ASSERT_TRUE(MakeSampleGame(game_, false).ok());
   }
 
-  bool Patch(const std::string& size = "1280x720") {
+  bool Patch(TargetResolution size = {1280, 720}) {
     PatchRequest request;
     request.gameFolder = game_;
     request.hasSelection = true;
-    request.selectedEntry = size;
+    request.size = size;
     reporter_ = RecordingReporter();
     return RunPatch(request, reporter_);
   }
@@ -80,7 +80,7 @@ TEST_F(ProvenBackupsTest, TheRecordListsTheBackupsAndWhatTheGameDidNotHave) {
   const auto original = GameFiles();
 
   ASSERT_TRUE(Patch()) << Message();
-  ASSERT_TRUE(Patch("1024x768")) << Message();
+  ASSERT_TRUE(Patch({1024, 768})) << Message();
 
   BackupRecord record;
   const std::string recordPath = game_ + "Backup/" + kBackupRecordName;
@@ -117,7 +117,7 @@ TEST_F(ProvenBackupsTest, AChangedBackupIsRefusedByTheRunAndTheUndo) {
   WriteBytes(backup, bytes);
   const auto before = GameFiles();
 
-  EXPECT_FALSE(Patch("1024x768"));
+  EXPECT_FALSE(Patch({1024, 768}));
   EXPECT_NE(Message().find(backup + " has changed since it was saved"), std::string::npos)
       << Message();
   EXPECT_FALSE(Restore());
@@ -132,7 +132,7 @@ TEST_F(ProvenBackupsTest, BackupsWithoutARecordAreRecordedAsTheyAre) {
   ASSERT_TRUE(Patch()) << Message();
   ASSERT_TRUE(RemoveFile(game_ + "Backup/" + kBackupRecordName).ok());
 
-  ASSERT_TRUE(Patch("1024x768")) << Message();
+  ASSERT_TRUE(Patch({1024, 768})) << Message();
   EXPECT_TRUE(Exists(game_ + "Backup/" + kBackupRecordName));
   ASSERT_TRUE(RemoveFile(game_ + "Backup/" + kBackupRecordName).ok());
   ASSERT_TRUE(Restore()) << Message();

@@ -45,7 +45,7 @@ bool Patch(const std::string& game, RecordingReporter& reporter) {
   PatchRequest request;
   request.gameFolder = game;
   request.hasSelection = true;
-  request.selectedEntry = "1280x720";
+  request.size = TargetResolution{1280, 720};
   return RunPatch(request, reporter);
 }
 

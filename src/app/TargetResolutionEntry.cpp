@@ -1,4 +1,4 @@
-#include "patch/TargetResolution.h"
+#include "app/TargetResolutionEntry.h"
 
 #include <cctype>
 #include <limits>

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <cstdint>
+// The dialog's edge: the selected list entry (as DisplayModeText writes it,
+// "1280x720") read as the size it names.
+
 #include <string>
 
-namespace mwp {
+#include "formats/GameScreen.h"
 
-// The chosen screen size, parsed from a list entry such as "1280x720".
-struct TargetResolution {
-  int32_t width = 0;
-  int32_t height = 0;
-};
+namespace mwp {
 
 // Splits the entry at "x" and reads each of the first two pieces as a signed
 // decimal number; a piece without leading digits, or one that overflows, gives
