@@ -21,8 +21,8 @@ Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
     if (!status.ok()) return status;
     contents.assign(bytes.begin(), bytes.end());
   }
-  contents = SetProfileString(contents, "Options", "Screen Width", std::to_string(width));
-  contents = SetProfileString(contents, "Options", "Screen Height", std::to_string(height));
+  contents = SetProfileString(contents, kOptionsSection, kScreenWidthKey, std::to_string(width));
+  contents = SetProfileString(contents, kOptionsSection, kScreenHeightKey, std::to_string(height));
   // The game writes its settings here too; this file exists nowhere else.
   status = StageContents(contents.data(), contents.size(), writer);
   if (!status.ok()) return status;

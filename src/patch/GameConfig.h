@@ -12,6 +12,11 @@ namespace mwp {
 
 class AtomicFileWriter;
 
+// Where the game's configuration keeps the screen size.
+inline constexpr char kOptionsSection[] = "Options";
+inline constexpr char kScreenWidthKey[] = "Screen Width";
+inline constexpr char kScreenHeightKey[] = "Screen Height";
+
 // Writes into `writer` (opened and finished here, published by the caller) the
 // configuration file `path` with "Screen Width" and "Screen Height" of section
 // "Options" set to the decimal text of `width` and `height`: the file, section

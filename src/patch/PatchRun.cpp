@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "exepatch/ExePatcher.h"
 #include "patch/Backups.h"
@@ -234,7 +235,10 @@ bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& cont
 }
 
 bool Run::StageHudImages() {
-  for (const char* name : {kHudTextWindowTop, kHudTextWindowBottom}) {
+  // The bottom window alone also moves with the screen's height.
+  const std::pair<const char*, bool> windows[] = {{kHudTextWindowTop, false},
+                                                  {kHudTextWindowBottom, true}};
+  for (const auto& [name, movesWithTheHeight] : windows) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> image;
     WideningReporter widening(reporter_);
@@ -244,7 +248,7 @@ bool Run::StageHudImages() {
     // At the game's own width, or for an image of another type, the game
     // keeps its own image; an earlier, wider run may have left a widened one.
     if (image.empty()) image = pristine.bytes;
-    if (std::string(name) == kHudTextWindowBottom) {
+    if (movesWithTheHeight) {
       Status status = SetBottomWindowPosition(image, pristine.game, target_.height);
       if (!status.ok()) return Fail(status);
     }

@@ -3,18 +3,18 @@
 #include <vector>
 
 #include "patch/Backups.h"
+#include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
-#include "patch/RunPreparation.h"
 #include "patch/IniEditor.h"
 #include "patch/RunChecks.h"
+#include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
 
 namespace mwp {
 namespace {
 
-constexpr char kOptionsSection[] = "Options";
-constexpr const char* kScreenSizeKeys[] = {"Screen Width", "Screen Height"};
+constexpr const char* kScreenSizeKeys[] = {kScreenWidthKey, kScreenHeightKey};
 
 Status ReadText(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
