@@ -95,11 +95,15 @@ Status CheckPlacement(const std::vector<Section>& sections, uint32_t position, u
 
 }  // namespace
 
+Status CheckExecutableLength(uint64_t size) {
+  if (size >= kExpectedMinimumExecutableSize) return Status::Ok();
+  return Status::Error("it is " + std::to_string(size) + " bytes long, at least " +
+                       std::to_string(kExpectedMinimumExecutableSize) + " expected");
+}
+
 Status CheckExecutableLayout(const uint8_t* data, size_t size) {
-  if (size < kExpectedMinimumExecutableSize) {
-    return Status::Error("it is " + std::to_string(size) + " bytes long, at least " +
-                         std::to_string(kExpectedMinimumExecutableSize) + " expected");
-  }
+  Status length = CheckExecutableLength(size);
+  if (!length.ok()) return length;
   if (data[0] != 'M' || data[1] != 'Z') {
     return Status::Error("it is no Windows program (it does not start with \"MZ\")");
   }

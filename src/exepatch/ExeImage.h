@@ -22,6 +22,11 @@ constexpr uint32_t kExeImageBase = 0x400000;
 // bytes at 0x318780); a shorter file is not the executable the tables belong to.
 constexpr uint64_t kExpectedMinimumExecutableSize = 0x318784;
 
+// Whether a file of `size` bytes is long enough to be the executable that
+// the tables were made for. The error is the reason alone: "it is N bytes
+// long, at least M expected".
+Status CheckExecutableLength(uint64_t size);
+
 // Whether `data` is laid out as the executable that the value table and the
 // code patches were made for: at least kExpectedMinimumExecutableSize bytes, a
 // 32-bit Windows program for x86 with the image base kExeImageBase, and every

@@ -8,10 +8,7 @@ namespace mwp {
 namespace {
 
 Status CheckLongEnough(const std::string& name, uint64_t size) {
-  if (size >= kExpectedMinimumExecutableSize) return Status::Ok();
-  return Status::Error(name + " is not the expected Morvessan.exe: it is " + std::to_string(size) +
-                       " bytes long, at least " + std::to_string(kExpectedMinimumExecutableSize) +
-                       " expected");
+  return CheckExecutableLength(size).WithContext(name + " is not the expected Morvessan.exe: ");
 }
 
 }  // namespace
