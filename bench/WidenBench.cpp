@@ -109,7 +109,7 @@ void BM_WidenBackground800x600To2560x1440(benchmark::State& state) {
   QuietReporter reporter;
   Bytes out;
   for (auto _ : state) {
-    if (WidenBackgroundBytes(source, 2560, 1440, out, reporter) != WidenOutcome::kWritten) {
+    if (WidenBackgroundBytes(source, {2560, 1440}, out, reporter) != WidenOutcome::kWritten) {
       state.SkipWithError("the background was not widened");
       break;
     }

@@ -13,7 +13,7 @@ Status CheckLongEnough(const std::string& name, uint64_t size) {
 
 }  // namespace
 
-Status PatchExecutable(const std::string& path, int32_t width, int32_t height, bool fullscreen) {
+Status PatchExecutable(const std::string& path, TargetResolution target, bool fullscreen) {
   RandomAccessFile exe;
   Status status = exe.Open(path);
   if (!status.ok()) return status;
@@ -27,22 +27,22 @@ Status PatchExecutable(const std::string& path, int32_t width, int32_t height, b
   if (!status.ok()) return status;
 
   // The table first: patch 11 covers four bytes that the table writes.
-  status = ApplyExePatchTable(exe, width, height, fullscreen);
+  status = ApplyExePatchTable(exe, target.width, target.height, fullscreen);
   if (!status.ok()) return status;
-  status = WriteExeCodePatches(exe, width, height);
+  status = WriteExeCodePatches(exe, target.width, target.height);
   if (!status.ok()) return status;
   return exe.Close();
 }
 
-Status PatchExecutableBytes(std::vector<uint8_t>& bytes, const std::string& name, int32_t width,
-                            int32_t height, bool fullscreen) {
+Status PatchExecutableBytes(std::vector<uint8_t>& bytes, const std::string& name,
+                            TargetResolution target, bool fullscreen) {
   Status status = CheckLongEnough(name, bytes.size());
   if (!status.ok()) return status;
   ExeBytes exe(bytes, name);
   // The table first: patch 11 covers four bytes that the table writes.
-  status = ApplyExePatchTable(exe, width, height, fullscreen);
+  status = ApplyExePatchTable(exe, target.width, target.height, fullscreen);
   if (!status.ok()) return status;
-  return WriteExeCodePatches(exe, width, height);
+  return WriteExeCodePatches(exe, target.width, target.height);
 }
 
 }  // namespace mwp

@@ -9,8 +9,7 @@
 
 namespace mwp {
 
-Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
-                       AtomicFileWriter& writer) {
+Status StageGameConfig(const std::string& path, TargetResolution target, AtomicFileWriter& writer) {
   PathKind kind = PathKind::kMissing;
   Status status = QueryPathKind(path, kind);
   if (!status.ok()) return status;
@@ -21,8 +20,10 @@ Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
     if (!status.ok()) return status;
     contents.assign(bytes.begin(), bytes.end());
   }
-  contents = SetProfileString(contents, kOptionsSection, kScreenWidthKey, std::to_string(width));
-  contents = SetProfileString(contents, kOptionsSection, kScreenHeightKey, std::to_string(height));
+  contents =
+      SetProfileString(contents, kOptionsSection, kScreenWidthKey, std::to_string(target.width));
+  contents =
+      SetProfileString(contents, kOptionsSection, kScreenHeightKey, std::to_string(target.height));
   // The game writes its settings here too; this file exists nowhere else.
   status = StageContents(contents.data(), contents.size(), writer);
   if (!status.ok()) return status;
@@ -34,10 +35,10 @@ Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
   return status;
 }
 
-Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height) {
+Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target) {
   const std::string path = gameFolder + kConfigName;
   StagedFiles staged;
-  Status status = StageGameConfig(path, width, height, staged.Add(path));
+  Status status = StageGameConfig(path, target, staged.Add(path));
   if (!status.ok()) return status;
   if (FileExists(path)) {
     status = ClearReadOnlyMark(path);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Status.h"
+#include "formats/GameScreen.h"
 
 namespace mwp {
 
@@ -19,16 +20,15 @@ inline constexpr char kScreenHeightKey[] = "Screen Height";
 
 // Writes into `writer` (opened and finished here, published by the caller) the
 // configuration file `path` with "Screen Width" and "Screen Height" of section
-// "Options" set to the decimal text of `width` and `height`: the file, section
+// "Options" set to the decimal text of the target's width and height: the file, section
 // or keys are created when missing and all its other content is kept. The new
 // file carries no read-only mark; the caller clears the mark of the old one
 // before publishing, and it is not set again. An error names the file and the
 // reason.
-Status StageGameConfig(const std::string& path, int32_t width, int32_t height,
-                       AtomicFileWriter& writer);
+Status StageGameConfig(const std::string& path, TargetResolution target, AtomicFileWriter& writer);
 
 // The same, completed in place: the file in the game folder `gameFolder`
 // (which ends in a separator) is replaced at once.
-Status UpdateGameConfig(const std::string& gameFolder, int32_t width, int32_t height);
+Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target);
 
 }  // namespace mwp

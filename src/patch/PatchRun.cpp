@@ -262,8 +262,8 @@ bool Run::StageBackgrounds() {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> background;
     WideningReporter widening(reporter_);
-    const WidenOutcome outcome = WidenBackgroundBytes(pristine.bytes, target_.width, target_.height,
-                                                      background, widening, pristine.backup);
+    const WidenOutcome outcome =
+        WidenBackgroundBytes(pristine.bytes, target_, background, widening, pristine.backup);
     if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
     // Not widened: the game keeps its own background, as at its own width.
     if (!Stage(pristine.game, background.empty() ? pristine.bytes : background)) return false;
@@ -273,14 +273,14 @@ bool Run::StageBackgrounds() {
 
 bool Run::StageConfigAndExecutable() {
   const std::string config = game_ + kConfigName;
-  Status status = StageGameConfig(config, target_.width, target_.height, staged_.Add(config));
+  Status status = StageGameConfig(config, target_, staged_.Add(config));
   if (!status.ok()) return Fail(status);
   // Windows' own copy, which the game reads when it has one.
   for (const CheckedFile& file : checked_.files) {
     if (file.file != &kVirtualStoreConfig || !file.gameExists) continue;
     reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
                   "\n");
-    status = StageGameConfig(file.game, target_.width, target_.height, staged_.Add(file.game));
+    status = StageGameConfig(file.game, target_, staged_.Add(file.game));
     if (!status.ok()) return Fail(status);
   }
 
@@ -291,8 +291,7 @@ bool Run::StageConfigAndExecutable() {
   // that differ written over it.
   const CheckedFile& pristine = checked_.Of(kExecutableName);
   std::vector<uint8_t> patched = pristine.bytes;
-  status = PatchExecutableBytes(patched, pristine.game, target_.width, target_.height,
-                                request_.fullscreen);
+  status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);
   AtomicFileWriter& exe = staged_.Add(pristine.game);
   if (status.ok()) status = CopyIntoWriter(pristine.backup, exe);
   if (status.ok()) {

@@ -130,10 +130,12 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
 }
 
 // `name` names the background in messages and log lines.
-WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
-                                  int32_t targetHeight, WidenedImage& widened,
+WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source,
+                                  TargetResolution target, WidenedImage& widened,
                                   RunReporter& reporter) {
-  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
+  const int32_t targetWidth = target.width;
+  const int32_t targetHeight = target.height;
+  if (target.width <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   Seq16Header header;
   Status status = header.Read(source);
   if (!status.ok()) return FailWidening(name, status, reporter);
@@ -183,26 +185,25 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source, i
 }  // namespace
 
 WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
-                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
-  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
+                             TargetResolution target, RunReporter& reporter) {
+  if (target.width <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-    return WidenBackgroundNamed(source, contents, targetWidth, targetHeight, widened, reporter);
+    return WidenBackgroundNamed(source, contents, target, widened, reporter);
   });
 }
 
 WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
-                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter) {
+                             TargetResolution target, RunReporter& reporter) {
   // Every run rebuilds the game's copy from the backup again.
   AtomicFileWriter writer(destination, Durability::kRegenerable);
-  return PublishWidened(
-      writer, WidenBackground(source, writer, targetWidth, targetHeight, reporter), reporter);
+  return PublishWidened(writer, WidenBackground(source, writer, target, reporter), reporter);
 }
 
-WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
-                                  int32_t targetHeight, std::vector<uint8_t>& out,
-                                  RunReporter& reporter, const std::string& name) {
+WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, TargetResolution target,
+                                  std::vector<uint8_t>& out, RunReporter& reporter,
+                                  const std::string& name) {
   return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-    return WidenBackgroundNamed(name, contents, targetWidth, targetHeight, widened, reporter);
+    return WidenBackgroundNamed(name, contents, target, widened, reporter);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/RunReporter.h"
+#include "formats/GameScreen.h"
 #include "widen/WidenOutcome.h"
 
 namespace mwp {
@@ -12,12 +13,11 @@ namespace mwp {
 class AtomicFileWriter;
 
 // Rebuilds a main-menu background (.seq16, see formats/Seq16.h: a sequence
-// header and a run-coded Frame16 of Type 68) to exactly targetWidth x
-// targetHeight: the picture stays unscaled in the middle and a border of fill
-// value 0 surrounds it; an odd difference gives the right or bottom border the
-// extra pixel. The picture's runs are copied unchanged. In the sequence header
-// the picture's left and top edge grow by the left and top border, the screen
-// width and height become the target's; every other byte stays.
+// header and a run-coded Frame16 of Type 68) to exactly the target's size: the picture stays
+// unscaled in the middle and a border of fill value 0 surrounds it; an odd difference gives the
+// right or bottom border the extra pixel. The picture's runs are copied unchanged. In the sequence
+// header the picture's left and top edge grow by the left and top border, the screen width and
+// height become the target's; every other byte stays.
 //
 // - targetWidth 800 or less: kNotNeeded, no file is opened.
 // - Another Type: "Error! Unsupported hud frm16 type!" is shown, nothing is
@@ -31,16 +31,16 @@ class AtomicFileWriter;
 // caller to publish, so that a run can complete every new file before it
 // replaces any. Outcomes that write nothing leave it unopened.
 WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
-                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
+                             TargetResolution target, RunReporter& reporter);
 
 WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
-                             int32_t targetWidth, int32_t targetHeight, RunReporter& reporter);
+                             TargetResolution target, RunReporter& reporter);
 
 // The same on the bytes of a .seq16 file, without touching any file. `out`
 // receives the new file content for kWritten and kCopiedUnchanged and is left
 // empty otherwise. Messages and log lines name the image `name`.
-WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
-                                  int32_t targetHeight, std::vector<uint8_t>& out,
-                                  RunReporter& reporter, const std::string& name = "background");
+WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, TargetResolution target,
+                                  std::vector<uint8_t>& out, RunReporter& reporter,
+                                  const std::string& name = "background");
 
 }  // namespace mwp

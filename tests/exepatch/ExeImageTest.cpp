@@ -119,7 +119,7 @@ TEST(ExeImage, RecognisesAConvertedExecutableWhateverItsSize) {
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{2560, 1440}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     WriteBytes(path, original);
-    Status status = PatchExecutable(path, width, height, true);
+    Status status = PatchExecutable(path, {width, height}, true);
     ASSERT_TRUE(status.ok()) << status.message();
     Bytes patched = ReadBytes(path);
     EXPECT_TRUE(HoldsEveryCodePatch(patched.data(), patched.size()));

@@ -47,7 +47,7 @@ class GameConfigTest : public ::testing::Test {
 };
 
 TEST_F(GameConfigTest, MissingFileIsCreated) {
-  Status status = UpdateGameConfig(folder_, 1024, 768);
+  Status status = UpdateGameConfig(folder_, {1024, 768});
   ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(ReadConfig(), "[Options]\r\nScreen Width=1024\r\nScreen Height=768\r\n");
 }
@@ -57,8 +57,8 @@ TEST_F(GameConfigTest, SecondRunReplacesValuesAndKeepsTheRest) {
       "[Player]\r\nName=Ari\r\n[Options]\r\nScreen Width=800\r\nScreen Height=600\r\n"
       "Gamma=3\r\n",
       0644);
-  ASSERT_TRUE(UpdateGameConfig(folder_, 1024, 768).ok());
-  ASSERT_TRUE(UpdateGameConfig(folder_, 1280, -1).ok());
+  ASSERT_TRUE(UpdateGameConfig(folder_, {1024, 768}).ok());
+  ASSERT_TRUE(UpdateGameConfig(folder_, {1280, -1}).ok());
   EXPECT_EQ(ReadConfig(),
             "[Player]\r\nName=Ari\r\n[Options]\r\nScreen Width=1280\r\nScreen Height=-1\r\n"
             "Gamma=3\r\n");
@@ -66,7 +66,7 @@ TEST_F(GameConfigTest, SecondRunReplacesValuesAndKeepsTheRest) {
 
 TEST_F(GameConfigTest, ReadOnlyFileLosesOnlyTheMark) {
   WriteConfig("[Options]\nScreen Width=800\nScreen Height=600\n", 0454);
-  Status status = UpdateGameConfig(folder_, 1920, 1080);
+  Status status = UpdateGameConfig(folder_, {1920, 1080});
   ASSERT_TRUE(status.ok()) << status.message();
   bool readOnly = true;
   ASSERT_TRUE(IsMarkedReadOnly(path_, readOnly).ok());
@@ -80,7 +80,7 @@ TEST_F(GameConfigTest, ReadOnlyFileLosesOnlyTheMark) {
 
 TEST_F(GameConfigTest, FolderUnderTheFileNameIsAnError) {
   ASSERT_TRUE(MakeDirs(path_).ok());
-  Status status = UpdateGameConfig(folder_, 1024, 768);
+  Status status = UpdateGameConfig(folder_, {1024, 768});
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.message().find(path_), std::string::npos) << status.message();
 }
@@ -98,7 +98,7 @@ bool PermissionBitsBind() {
 TEST_F(GameConfigTest, UnreadableFileIsAnError) {
   if (!PermissionBitsBind()) GTEST_SKIP() << "permission bits do not bind this user";
   WriteConfig("[Options]\nScreen Width=800\n", 0200);
-  Status status = UpdateGameConfig(folder_, 1024, 768);
+  Status status = UpdateGameConfig(folder_, {1024, 768});
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.message().find(path_), std::string::npos) << status.message();
 }
@@ -108,7 +108,7 @@ TEST_F(GameConfigTest, UnwritableFolderIsAnErrorAndKeepsTheFile) {
   const std::string original = "[Options]\nScreen Width=800\n";
   WriteConfig(original, 0644);
   ASSERT_EQ(::chmod(folder_.c_str(), 0500), 0);
-  Status status = UpdateGameConfig(folder_, 1024, 768);
+  Status status = UpdateGameConfig(folder_, {1024, 768});
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.message().find(path_), std::string::npos) << status.message();
   EXPECT_EQ(ReadConfig(), original);

@@ -93,8 +93,9 @@ TEST(BackgroundWidenerTest, BordersOf1280x720AroundAn800x600Picture) {
   const TestImage image = PaintedBackground();
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), 1280, 720, out, reporter),
-            WidenOutcome::kWritten);
+  ASSERT_EQ(
+      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1280, 720}, out, reporter),
+      WidenOutcome::kWritten);
 
   // A full border row is twenty runs of 63 and one of 20; a side border three
   // of 63 and one of 51.
@@ -118,8 +119,9 @@ TEST(BackgroundWidenerTest, OddDifferencesGoToTheRightAndBottomAndLayer3IsMarked
   const TestImage image = PaintedBackground();
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), 1281, 601, out, reporter),
-            WidenOutcome::kWritten);
+  ASSERT_EQ(
+      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1281, 601}, out, reporter),
+      WidenOutcome::kWritten);
 
   const Layout layout{1281, 601, 240, 241, 0, 1};
   ASSERT_EQ(Border(241), Cat({Repeat({0x3F, 0x00, 0x00}, 3), {0x34, 0x00, 0x00}}));
@@ -141,8 +143,9 @@ TEST(BackgroundWidenerTest, SequenceHeaderChangesOnlyItsFourFields) {
   image.layers[4] = LayerOfRows({Skip(4)});
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), 1024, 768, out, reporter),
-            WidenOutcome::kWritten);
+  ASSERT_EQ(
+      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
+      WidenOutcome::kWritten);
   ASSERT_GE(out.size(), kSequenceHeaderBytes);
   const Bytes before = SequenceHeader();
   EXPECT_EQ(Load32(out, 29), 10u + 510u);
@@ -173,7 +176,7 @@ TEST(BackgroundWidenerTest, PixelsAreThePictureAtTheBorderOffsetWithZerosAround)
   const Bytes source = Cat({SequenceHeader(), Encode(image)});
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackgroundBytes(source, 1024, 768, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenBackgroundBytes(source, {1024, 768}, out, reporter), WidenOutcome::kWritten);
 
   const Picture before = Decode(source, 4, kSequenceHeaderBytes);
   const Picture after = Decode(out, 4, kSequenceHeaderBytes);
@@ -196,7 +199,7 @@ TEST(BackgroundWidenerTest, NothingIsOpenedAtAWidthOf800WhateverTheHeight) {
     ScratchFolder folder;
     const std::string destination = folder.Write("Background 01.seq16", {7, 7});
     FakeReporter reporter;
-    EXPECT_EQ(WidenBackground(folder.Path("missing.seq16"), destination, 800, height, reporter),
+    EXPECT_EQ(WidenBackground(folder.Path("missing.seq16"), destination, {800, height}, reporter),
               WidenOutcome::kNotNeeded);
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_EQ(ReadBytes(destination), (Bytes{7, 7}));
@@ -208,8 +211,9 @@ TEST(BackgroundWidenerTest, OtherTypesAreRefusedWithTheirMessage) {
   image.type = 64;
   FakeReporter reporter;
   Bytes out;
-  EXPECT_EQ(WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), 1024, 768, out, reporter),
-            WidenOutcome::kUnsupportedType);
+  EXPECT_EQ(
+      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
+      WidenOutcome::kUnsupportedType);
   EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error! Unsupported hud frm16 type!"});
   EXPECT_TRUE(out.empty());
 }
@@ -229,7 +233,7 @@ TEST(BackgroundWidenerTest, PictureLargerThanTheScreenIsCopiedUnchanged) {
     const std::string source = folder.Write("source.seq16", contents);
     const std::string destination = folder.Write("Background 01.seq16", {7});
     FakeReporter reporter;
-    EXPECT_EQ(WidenBackground(source, destination, c.targetWidth, c.targetHeight, reporter),
+    EXPECT_EQ(WidenBackground(source, destination, {c.targetWidth, c.targetHeight}, reporter),
               WidenOutcome::kCopiedUnchanged);
     EXPECT_EQ(ReadBytes(destination), contents);
     ASSERT_EQ(reporter.logs.size(), 1u);
@@ -256,7 +260,7 @@ TEST(BackgroundWidenerTest, DamagedSourcesFailWithoutOutput) {
     SCOPED_TRACE(c.name);
     FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenBackgroundBytes(c.source, 1024, 768, out, reporter), WidenOutcome::kFailed);
+    EXPECT_EQ(WidenBackgroundBytes(c.source, {1024, 768}, out, reporter), WidenOutcome::kFailed);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_NE(reporter.messages[0].find(c.reason), std::string::npos) << reporter.messages[0];
     EXPECT_TRUE(out.empty());

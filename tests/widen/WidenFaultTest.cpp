@@ -65,7 +65,7 @@ Widening HudWidening() {
 Widening BackgroundWidening() {
   return {"Background",
           [](const std::string& source, const std::string& destination, RunReporter& reporter) {
-            return WidenBackground(source, destination, 1024, 768, reporter);
+            return WidenBackground(source, destination, {1024, 768}, reporter);
           },
           SequenceOf(OneRow(4, Skip(4))), SequenceOf(OneRow(4, Skip(2)))};
 }
