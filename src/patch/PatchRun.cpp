@@ -45,8 +45,9 @@ class WideningReporter : public RunReporter {
 // 1. checks, under the folder's lock, of everything that can be known before
 //    a change, the backups proven against their record (a refusal leaves the
 //    folder as it was);
-// 2. the backups that are still missing, each complete or absent, written
-//    from the bytes that the checks read and proved;
+// 2. the backups that are still missing, written from the bytes that the
+//    checks read and proved, and published, each complete or absent, before
+//    any game file is swapped;
 // 3. every new game file, and the record when it changed, written under a
 //    temporary name beside its destination, and only when all are complete,
 //    swapped into place one after another, each replaced file kept under a
@@ -71,6 +72,7 @@ class Run {
   // message is shown.
   bool Fail(const Status& status) {
     staged_.DiscardAll();
+    backups_.DiscardAll();
     RemoveNewBackups();
     reporter_.ShowMessage(RefusalMessage(status));
     return false;
@@ -94,6 +96,7 @@ class Run {
   // What stage 2 made, so that a failure can take it back.
   std::vector<std::string> newBackups_;
   bool madeBackupFolder_ = false;
+  StagedFiles backups_;  // the backups still missing: all new files
   StagedFiles staged_;
 };
 
@@ -111,6 +114,9 @@ bool Run::Execute() {
   reporter_.Log("Patching resources...\n");
   if (!StageResources()) return false;
   if (!StageConfigAndExecutable()) return false;
+  bool backedUp = true;
+  status = backups_.PublishAll(backedUp);
+  if (!status.ok()) return Fail(status);
 
   // The game's reader would keep the old size of a read-only file; the mark
   // goes, and is not set again.
@@ -158,18 +164,16 @@ bool Run::MakeBackups() {
     if (!status.ok()) return Fail(status);
     madeBackupFolder_ = true;
   }
-  // All on disk together, before any game file changes: the swaps below rely
-  // on them.
-  StagedFiles backups;
+  // Written now and published once the new game files are written too, so
+  // that one wait for the disk serves both; and before any game file
+  // changes, since the swaps rely on them.
   for (const CheckedFile& file : checked_.files) {
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    Status status = StageContents(file.bytes.data(), file.bytes.size(), backups.Add(file.backup));
+    Status status = StageContents(file.bytes.data(), file.bytes.size(), backups_.Add(file.backup));
     if (!status.ok()) return Fail(status);
     newBackups_.push_back(file.backup);
   }
-  bool undone = true;
-  Status status = backups.PublishAll(undone);
-  if (!status.ok()) return Fail(status);
+  Status status;
   if (checked_.recordChanged) {
     // Published first, before any game file: from then on it proves the
     // backups that the swaps rely on.
@@ -188,10 +192,9 @@ void Run::RemoveNewBackups() {
 }
 
 bool Run::StageResources() {
+  const std::vector<uint8_t> layout(StandAloneFrameText.begin(), StandAloneFrameText.end());
   for (const char* name : {kHudLayoutText, kHudLayoutTextWithoutLion}) {
-    AtomicFileWriter& writer = staged_.Add(game_ + kHudLayoutFolder + name);
-    Status status = StageContents(StandAloneFrameText.data(), StandAloneFrameText.size(), writer);
-    if (!status.ok()) return Fail(status);
+    if (!Stage(game_ + kHudLayoutFolder + name, layout)) return false;
   }
   return StageHudImages() && StageBackgrounds();
 }
@@ -228,8 +231,23 @@ Status WriteDifferences(const std::string& path, const std::vector<uint8_t>& bef
   return file.Close();
 }
 
+// Whether the file at `path` holds exactly `contents` already, as a run
+// repeated at the same size finds it: then it is left as it is, which gives
+// the same file for none of the writing.
+bool HoldsAlready(const std::string& path, const std::vector<uint8_t>& contents) {
+  // Most files change length with the size: those are not read at all.
+  uint64_t length = 0;
+  if (!QueryFileLength(path, length) || length != contents.size()) return false;
+  std::vector<uint8_t> current;
+  return ReadWholeFile(path, current).ok() && current == contents;
+}
+
 // Stages `contents` as the new `destination`.
 bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& contents) {
+  if (HoldsAlready(destination, contents)) {
+    staged_.AddUnchanged(destination);
+    return true;
+  }
   Status status = StageContents(contents.data(), contents.size(), staged_.Add(destination));
   return status.ok() || Fail(status);
 }
@@ -292,8 +310,16 @@ bool Run::StageConfigAndExecutable() {
   const CheckedFile& pristine = checked_.Of(kExecutableName);
   std::vector<uint8_t> patched = pristine.bytes;
   status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);
+  if (status.ok() && HoldsAlready(pristine.game, patched)) {
+    staged_.AddUnchanged(pristine.game);
+    return true;
+  }
   AtomicFileWriter& exe = staged_.Add(pristine.game);
-  if (status.ok()) status = CopyIntoWriter(pristine.backup, exe);
+  // On a first run the backup is still to be published; the game's own file
+  // is the same bytes.
+  const std::string& source =
+      pristine.pristine == CheckedFile::Pristine::kInBackup ? pristine.backup : pristine.game;
+  if (status.ok()) status = CopyIntoWriter(source, exe);
   if (status.ok()) {
     status = NamingDestination(WriteDifferences(exe.temporaryPath(), pristine.bytes, patched), exe);
   }

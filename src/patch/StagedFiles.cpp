@@ -39,6 +39,10 @@ Status PutBack(std::vector<Swapped>& swapped) {
 
 void StagedFiles::AddRemoval(const std::string& destination) { removals_.push_back(destination); }
 
+void StagedFiles::AddUnchanged(const std::string& destination) {
+  unchanged_.push_back(destination);
+}
+
 Status StagedFiles::PublishAll(bool& undone) {
   undone = true;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
@@ -53,6 +57,12 @@ Status StagedFiles::PublishAll(bool& undone) {
     folders.push_back(FolderOf(writer->destination()));
   }
   for (const std::string& removal : removals_) folders.push_back(FolderOf(removal));
+  // A file left as it is may still be on its way to disk from an earlier
+  // run that was stopped: it goes with the others.
+  for (const std::string& kept : unchanged_) {
+    finished.push_back(kept);
+    folders.push_back(FolderOf(kept));
+  }
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
 

@@ -25,6 +25,11 @@ class StagedFiles {
   // Its data goes to disk together with the others' (Durability::kBatched).
   AtomicFileWriter& Add(const std::string& destination);
 
+  // `destination` holds its new content already (a run repeated at the same
+  // size): nothing is written or swapped, but it goes to disk with the others
+  // as if it had been.
+  void AddUnchanged(const std::string& destination);
+
   // `destination` is to go, as part of the same swap: it is removed after the
   // files added, and put back with them when a swap fails.
   void AddRemoval(const std::string& destination);
@@ -45,6 +50,7 @@ class StagedFiles {
  private:
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
   std::vector<std::string> removals_;
+  std::vector<std::string> unchanged_;
 };
 
 // Opens `writer`, writes `contents` and finishes it.

@@ -27,6 +27,9 @@ enum class PathKind { kMissing, kFile, kFolder, kOther };
 // the message then names the path and the reason.
 Status QueryPathKind(const std::string& path, PathKind& kind);
 
+// The length of the regular file `path`; false when there is none there.
+bool QueryFileLength(const std::string& path, uint64_t& length);
+
 // True only for an existing regular file (a folder of that name does not count).
 bool FileExists(const std::string& path);
 // True for an existing directory; trailing separators are ignored.

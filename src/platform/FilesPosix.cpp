@@ -29,6 +29,13 @@ Status QueryPathKind(const std::string& path, PathKind& kind) {
   return Status::Ok();
 }
 
+bool QueryFileLength(const std::string& path, uint64_t& length) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  length = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -123,6 +123,16 @@ Status QueryPathKind(const std::string& path, PathKind& kind) {
   return Status::Ok();
 }
 
+bool QueryFileLength(const std::string& path, uint64_t& length) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  length = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return true;
+}
+
 bool FileExists(const std::string& path) {
   PathKind kind = PathKind::kMissing;
   return QueryPathKind(path, kind).ok() && kind == PathKind::kFile;

@@ -97,7 +97,9 @@ TEST_F(FaultTest, DiskFullWhileBackingUpTheExecutable) {
 }
 
 TEST_F(FaultTest, DiskFullWhileRestoringTheExecutable) {
-  ASSERT_EQ(Patch().exitStatus, 0);
+  // At another size than the run below, so that it has a new executable to
+  // write (a run at the same size leaves a file that holds its content).
+  ASSERT_EQ(Cli("--game-dir " + Quote(game_) + " 1024x768").exitStatus, 0);
 
   CommandResult run = Patch(FileSizeLimit(1 << 20));
 

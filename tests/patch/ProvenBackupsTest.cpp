@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +175,33 @@ TEST_F(ProvenBackupsTest, OnlyTheGamesOwnUnconvertedExecutableIsTaken) {
     EXPECT_EQ(GameFiles(), before);
     EXPECT_FALSE(Exists(game_ + "Backup"));
   }
+}
+
+// A run repeated at the same size finds every game file holding what it would
+// write, and leaves them as they are; another size replaces them.
+TEST_F(ProvenBackupsTest, ARunRepeatedAtTheSameSizeRewritesNothing) {
+  ASSERT_TRUE(Patch()) << Message();
+  const std::string exe = game_ + kExecutableName;
+  const std::string background = game_ + kBackgroundFolder + kBackgroundNames[0];
+  const auto before = GameFiles();
+  // Second names that stay with the files as they are now.
+  std::filesystem::create_hard_link(std::filesystem::u8path(exe),
+                                    std::filesystem::u8path(folder_.Path("exe")));
+  std::filesystem::create_hard_link(std::filesystem::u8path(background),
+                                    std::filesystem::u8path(folder_.Path("bg")));
+
+  ASSERT_TRUE(Patch()) << Message();
+
+  EXPECT_EQ(GameFiles(), before);
+  bool same = false;
+  ASSERT_TRUE(IsSameFile(exe, folder_.Path("exe"), same).ok());
+  EXPECT_TRUE(same) << "the executable was written again";
+  ASSERT_TRUE(IsSameFile(background, folder_.Path("bg"), same).ok());
+  EXPECT_TRUE(same) << "the background was written again";
+
+  ASSERT_TRUE(Patch({1024, 768})) << Message();
+  ASSERT_TRUE(IsSameFile(exe, folder_.Path("exe"), same).ok());
+  EXPECT_FALSE(same);
 }
 
 }  // namespace
