@@ -27,6 +27,11 @@ inline constexpr char kScreenHeightKey[] = "Screen Height";
 // reason.
 Status StageGameConfig(const std::string& path, TargetResolution target, AtomicFileWriter& writer);
 
+// Writes `contents` into `writer` (opened and finished here, published by the
+// caller) as a new configuration file without the read-only mark, which the
+// new file would otherwise take over from the one it replaces.
+Status StageConfigContents(const std::string& contents, AtomicFileWriter& writer);
+
 // The same, completed in place: the file in the game folder `gameFolder`
 // (which ends in a separator) is replaced at once.
 Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target);

@@ -42,11 +42,7 @@ Status StageRestoredConfig(const std::string& config, const std::vector<uint8_t>
                    ? SetProfileString(contents, kOptionsSection, key, value)
                    : RemoveProfileKey(contents, kOptionsSection, key);
   }
-  status = StageContents(contents.data(), contents.size(), writer);
-  if (!status.ok()) return status;
-  status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
-  if (!status.ok()) writer.Discard();
-  return status;
+  return StageConfigContents(contents, writer);
 }
 
 // A configuration that the tool made, the game having none: the screen size
@@ -64,11 +60,7 @@ Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& stag
     staged.AddRemoval(config);
     return Status::Ok();
   }
-  AtomicFileWriter& writer = staged.Add(config);
-  status = StageContents(contents.data(), contents.size(), writer);
-  if (status.ok()) status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
-  if (!status.ok()) writer.Discard();
-  return status;
+  return StageConfigContents(contents, staged.Add(config));
 }
 
 }  // namespace
