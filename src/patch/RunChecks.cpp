@@ -281,7 +281,9 @@ Status CheckFolders(const std::set<std::string>& folders) {
   return Status::Ok();
 }
 
-Status PrepareFolder(const std::string& gameFolder, CheckedFolder& folder) {
+// Looks up the backup folder and reads the record of the backups; `recordFound`
+// is false for a folder without one.
+Status PrepareFolder(const std::string& gameFolder, CheckedFolder& folder, bool& recordFound) {
   folder = CheckedFolder{};
   folder.backupFolder = gameFolder + kBackupFolderName;
   folder.recordPath = folder.backupFolder + kBackupRecordName;
@@ -295,14 +297,12 @@ Status PrepareFolder(const std::string& gameFolder, CheckedFolder& folder) {
                          " (a file of that name is in the way)");
   }
   folder.backupFolderExists = kind == PathKind::kFolder;
-  return Status::Ok();
+  return ReadRecord(folder, recordFound);
 }
 
 Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) {
-  Status status = PrepareFolder(gameFolder, folder);
-  if (!status.ok()) return status;
   bool found = false;
-  status = ReadRecord(folder, found);
+  Status status = PrepareFolder(gameFolder, folder, found);
   if (!status.ok()) return status;
   if (!found) folder.recordChanged = true;
   status = ForEachGameFile(gameFolder, [&](const GameFile& file, const std::string& game) {
@@ -334,10 +334,8 @@ Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) 
 }
 
 Status CheckBeforeRestore(const std::string& gameFolder, CheckedFolder& folder) {
-  Status status = PrepareFolder(gameFolder, folder);
-  if (!status.ok()) return status;
   bool found = false;
-  status = ReadRecord(folder, found);
+  Status status = PrepareFolder(gameFolder, folder, found);
   if (!status.ok()) return status;
   std::set<std::string> folders;
   status = ForEachGameFile(gameFolder, [&](const GameFile& file, const std::string& game) {
