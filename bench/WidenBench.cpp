@@ -109,7 +109,7 @@ void BM_WidenBackground800x600To2560x1440(benchmark::State& state) {
   QuietReporter reporter;
   Bytes out;
   for (auto _ : state) {
-    if (WidenBackgroundBytes(source, {2560, 1440}, out, reporter) != WidenOutcome::kWritten) {
+    if (WidenBackground(source, {2560, 1440}, out, reporter) != WidenOutcome::kWritten) {
       state.SkipWithError("the background was not widened");
       break;
     }
@@ -127,7 +127,7 @@ void BM_WidenHudImage400x100To2160(benchmark::State& state) {
   QuietReporter reporter;
   Bytes out;
   for (auto _ : state) {
-    if (WidenHudImageBytes(source, 2160, out, reporter) != WidenOutcome::kWritten) {
+    if (WidenHudImage(source, 2160, out, reporter) != WidenOutcome::kWritten) {
       state.SkipWithError("the HUD image was not widened");
       break;
     }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;
   SilentReporter reporter;
   mwp::WidenOutcome outcome =
-      mwp::WidenBackgroundBytes(source, {targetWidth, targetHeight}, out, reporter);
+      mwp::WidenBackground(source, {targetWidth, targetHeight}, out, reporter);
   if (outcome == mwp::WidenOutcome::kWritten) {
     // What the widening writes must read back as a background of the new size.
     mwp::Seq16Header header;

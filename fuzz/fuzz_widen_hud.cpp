@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> source(data + 2, data + size);
   std::vector<uint8_t> out;
   SilentReporter reporter;
-  mwp::WidenOutcome outcome = mwp::WidenHudImageBytes(source, targetWidth, out, reporter);
+  mwp::WidenOutcome outcome = mwp::WidenHudImage(source, targetWidth, out, reporter);
   if (outcome == mwp::WidenOutcome::kWritten) {
     // What the widening writes must read back as an image of the new width.
     mwp::Frame16 widened;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
@@ -36,19 +35,6 @@ Status StageConfigContents(const std::string& contents, AtomicFileWriter& writer
   status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
   if (!status.ok()) writer.Discard();
   return status;
-}
-
-Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target) {
-  const std::string path = gameFolder + kConfigName;
-  StagedFiles staged;
-  Status status = StageGameConfig(path, target, staged.Add(path));
-  if (!status.ok()) return status;
-  if (FileExists(path)) {
-    status = ClearReadOnlyMark(path);
-    if (!status.ok()) return status;
-  }
-  bool undone = true;
-  return staged.PublishAll(undone);
 }
 
 }  // namespace mwp

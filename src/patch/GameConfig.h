@@ -32,8 +32,4 @@ Status StageGameConfig(const std::string& path, TargetResolution target, AtomicF
 // new file would otherwise take over from the one it replaces.
 Status StageConfigContents(const std::string& contents, AtomicFileWriter& writer);
 
-// The same, completed in place: the file in the game folder `gameFolder`
-// (which ends in a separator) is replaced at once.
-Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target);
-
 }  // namespace mwp

@@ -261,7 +261,7 @@ bool Run::StageHudImages() {
     std::vector<uint8_t> image;
     WideningReporter widening(reporter_);
     const WidenOutcome outcome =
-        WidenHudImageBytes(pristine.bytes, target_.width, image, widening, pristine.backup);
+        WidenHudImage(pristine.bytes, target_.width, image, widening, pristine.backup);
     if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
     // At the game's own width, or for an image of another type, the game
     // keeps its own image; an earlier, wider run may have left a widened one.
@@ -281,7 +281,7 @@ bool Run::StageBackgrounds() {
     std::vector<uint8_t> background;
     WideningReporter widening(reporter_);
     const WidenOutcome outcome =
-        WidenBackgroundBytes(pristine.bytes, target_, background, widening, pristine.backup);
+        WidenBackground(pristine.bytes, target_, background, widening, pristine.backup);
     if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
     // Not widened: the game keeps its own background, as at its own width.
     if (!Stage(pristine.game, background.empty() ? pristine.bytes : background)) return false;

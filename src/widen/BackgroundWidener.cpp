@@ -8,7 +8,6 @@
 #include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
 #include "formats/Seq16.h"
-#include "platform/Files.h"
 #include "widen/WideningSteps.h"
 
 namespace mwp {
@@ -184,24 +183,11 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source,
 
 }  // namespace
 
-WidenOutcome WidenBackground(const std::string& source, AtomicFileWriter& destination,
-                             TargetResolution target, RunReporter& reporter) {
+WidenOutcome WidenBackground(const std::vector<uint8_t>& source, TargetResolution target,
+                             std::vector<uint8_t>& out, RunReporter& reporter,
+                             const std::string& name) {
+  out.clear();
   if (target.width <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-    return WidenBackgroundNamed(source, contents, target, widened, reporter);
-  });
-}
-
-WidenOutcome WidenBackground(const std::string& source, const std::string& destination,
-                             TargetResolution target, RunReporter& reporter) {
-  // Every run rebuilds the game's copy from the backup again.
-  AtomicFileWriter writer(destination, Durability::kRegenerable);
-  return PublishWidened(writer, WidenBackground(source, writer, target, reporter), reporter);
-}
-
-WidenOutcome WidenBackgroundBytes(const std::vector<uint8_t>& source, TargetResolution target,
-                                  std::vector<uint8_t>& out, RunReporter& reporter,
-                                  const std::string& name) {
   return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenBackgroundNamed(name, contents, target, widened, reporter);
   });

@@ -5,7 +5,6 @@
 #include "formats/Frame16.h"
 #include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
-#include "platform/Files.h"
 #include "widen/WideningSteps.h"
 
 namespace mwp {
@@ -271,24 +270,11 @@ WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int
 
 }  // namespace
 
-WidenOutcome WidenHudImage(const std::string& source, AtomicFileWriter& destination,
-                           int32_t targetWidth, RunReporter& reporter) {
+WidenOutcome WidenHudImage(const std::vector<uint8_t>& source, int32_t targetWidth,
+                           std::vector<uint8_t>& out, RunReporter& reporter,
+                           const std::string& name) {
+  out.clear();
   if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
-  return WidenFile(source, destination, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-    return WidenHudImageNamed(source, contents, targetWidth, widened, reporter);
-  });
-}
-
-WidenOutcome WidenHudImage(const std::string& source, const std::string& destination,
-                           int32_t targetWidth, RunReporter& reporter) {
-  // Every run rebuilds the game's copy from the backup again.
-  AtomicFileWriter writer(destination, Durability::kRegenerable);
-  return PublishWidened(writer, WidenHudImage(source, writer, targetWidth, reporter), reporter);
-}
-
-WidenOutcome WidenHudImageBytes(const std::vector<uint8_t>& source, int32_t targetWidth,
-                                std::vector<uint8_t>& out, RunReporter& reporter,
-                                const std::string& name) {
   return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
     return WidenHudImageNamed(name, contents, targetWidth, widened, reporter);
   });

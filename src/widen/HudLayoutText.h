@@ -26,15 +26,10 @@ inline constexpr std::string_view StandAloneFrameText =
     "}\r\n";
 static_assert(StandAloneFrameText.size() == 192, "the layout text is 192 bytes");
 
-// Replaces the file's content by StandAloneFrameText, complete or not at all.
-// The file is created when missing; its folder must exist.
-Status WriteStandAloneFrameText(const std::string& path);
-
 // Stores 51 - height, in 16 bits, as the vertical position (the Y field of its
-// Frame16 header) of the HUD's bottom text window image. The file is changed in place and
-// must exist; every other byte stays.
-Status SetBottomWindowPosition(const std::string& path, int32_t height);
-// The same on the image's bytes; the error names `name`.
+// Frame16 header) of the HUD's bottom text window image, given as its file's
+// bytes; every other byte stays. A file too short to hold the field is left as
+// it is, and the error names `name`.
 Status SetBottomWindowPosition(std::vector<uint8_t>& image, const std::string& name,
                                int32_t height);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The steps that the HUD image and the background widening share: reading
-// the source (from bytes or from a file), building the new record, and
-// writing it whole or not at all.
+// the source bytes, building the new record, and handing back the whole new
+// file or nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,19 +44,5 @@ using ContentWidener = std::function<WidenOutcome(ByteSource& source, WidenedIma
 WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& source,
                         std::vector<uint8_t>& out, RunReporter& reporter,
                         const ContentWidener& widen);
-
-class AtomicFileWriter;
-
-// Lets `widen` read `source` and writes the new content into `writer`, which
-// this opens and finishes but leaves to the caller to publish. A source that
-// cannot be read or a new file that cannot be written is shown through
-// `reporter` naming the file, and gives kFailed; the writer is then discarded.
-// Outcomes that write nothing leave the writer unopened.
-WidenOutcome WidenFile(const std::string& source, AtomicFileWriter& writer, RunReporter& reporter,
-                       const ContentWidener& widen);
-
-// Publishes what a widening into `writer` finished; a failure is shown and
-// gives kFailed. Outcomes that wrote nothing pass through.
-WidenOutcome PublishWidened(AtomicFileWriter& writer, WidenOutcome outcome, RunReporter& reporter);
 
 }  // namespace mwp

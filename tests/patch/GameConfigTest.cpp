@@ -9,11 +9,28 @@
 #include <vector>
 
 #include "patch/GameConfig.h"
+#include "patch/GameFiles.h"
+#include "patch/StagedFiles.h"
 #include "platform/Files.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
+
+// Stages the configuration of the game folder `gameFolder` (which ends in a
+// separator) and swaps it in at once, as a run does among its other files.
+Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target) {
+  const std::string path = gameFolder + kConfigName;
+  StagedFiles staged;
+  Status status = StageGameConfig(path, target, staged.Add(path));
+  if (!status.ok()) return status;
+  if (FileExists(path)) {
+    status = ClearReadOnlyMark(path);
+    if (!status.ok()) return status;
+  }
+  bool undone = true;
+  return staged.PublishAll(undone);
+}
 
 class GameConfigTest : public ::testing::Test {
  protected:

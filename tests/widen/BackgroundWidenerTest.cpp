@@ -17,9 +17,7 @@ using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
 using widen_testing::Load32;
 using widen_testing::Picture;
-using widen_testing::ReadBytes;
 using widen_testing::Repeat;
-using widen_testing::ScratchFolder;
 using widen_testing::Skip;
 using widen_testing::TestImage;
 
@@ -93,9 +91,8 @@ TEST(BackgroundWidenerTest, BordersOf1280x720AroundAn800x600Picture) {
   const TestImage image = PaintedBackground();
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(
-      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1280, 720}, out, reporter),
-      WidenOutcome::kWritten);
+  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1280, 720}, out, reporter),
+            WidenOutcome::kWritten);
 
   // A full border row is twenty runs of 63 and one of 20; a side border three
   // of 63 and one of 51.
@@ -119,9 +116,8 @@ TEST(BackgroundWidenerTest, OddDifferencesGoToTheRightAndBottomAndLayer3IsMarked
   const TestImage image = PaintedBackground();
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(
-      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1281, 601}, out, reporter),
-      WidenOutcome::kWritten);
+  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1281, 601}, out, reporter),
+            WidenOutcome::kWritten);
 
   const Layout layout{1281, 601, 240, 241, 0, 1};
   ASSERT_EQ(Border(241), Cat({Repeat({0x3F, 0x00, 0x00}, 3), {0x34, 0x00, 0x00}}));
@@ -143,9 +139,8 @@ TEST(BackgroundWidenerTest, SequenceHeaderChangesOnlyItsFourFields) {
   image.layers[4] = LayerOfRows({Skip(4)});
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(
-      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
-      WidenOutcome::kWritten);
+  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
+            WidenOutcome::kWritten);
   ASSERT_GE(out.size(), kSequenceHeaderBytes);
   const Bytes before = SequenceHeader();
   EXPECT_EQ(Load32(out, 29), 10u + 510u);
@@ -176,7 +171,7 @@ TEST(BackgroundWidenerTest, PixelsAreThePictureAtTheBorderOffsetWithZerosAround)
   const Bytes source = Cat({SequenceHeader(), Encode(image)});
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackgroundBytes(source, {1024, 768}, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenBackground(source, {1024, 768}, out, reporter), WidenOutcome::kWritten);
 
   const Picture before = Decode(source, 4, kSequenceHeaderBytes);
   const Picture after = Decode(out, 4, kSequenceHeaderBytes);
@@ -194,15 +189,14 @@ TEST(BackgroundWidenerTest, PixelsAreThePictureAtTheBorderOffsetWithZerosAround)
   }
 }
 
-TEST(BackgroundWidenerTest, NothingIsOpenedAtAWidthOf800WhateverTheHeight) {
+TEST(BackgroundWidenerTest, NothingIsDoneAtAWidthOf800WhateverTheHeight) {
   for (int32_t height : {600, 1080}) {
-    ScratchFolder folder;
-    const std::string destination = folder.Write("Background 01.seq16", {7, 7});
+    // Not even a damaged source is looked at.
     FakeReporter reporter;
-    EXPECT_EQ(WidenBackground(folder.Path("missing.seq16"), destination, {800, height}, reporter),
-              WidenOutcome::kNotNeeded);
+    Bytes out = {7, 7};
+    EXPECT_EQ(WidenBackground(Bytes{1, 2}, {800, height}, out, reporter), WidenOutcome::kNotNeeded);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_EQ(ReadBytes(destination), (Bytes{7, 7}));
+    EXPECT_TRUE(out.empty());
   }
 }
 
@@ -211,9 +205,8 @@ TEST(BackgroundWidenerTest, OtherTypesAreRefusedWithTheirMessage) {
   image.type = 64;
   FakeReporter reporter;
   Bytes out;
-  EXPECT_EQ(
-      WidenBackgroundBytes(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
-      WidenOutcome::kUnsupportedType);
+  EXPECT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
+            WidenOutcome::kUnsupportedType);
   EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error! Unsupported hud frm16 type!"});
   EXPECT_TRUE(out.empty());
 }
@@ -224,20 +217,20 @@ TEST(BackgroundWidenerTest, PictureLargerThanTheScreenIsCopiedUnchanged) {
     int32_t targetWidth, targetHeight;
   };
   for (const Case& c : {Case{1100, 600, 1024, 768}, Case{800, 800, 1024, 768}}) {
-    ScratchFolder folder;
     TestImage image;
     image.w = c.w;
     image.h = c.h;
     image.layers[4] = LayerOfRows(std::vector<Bytes>(c.h, Skip(c.w)));
     const Bytes contents = Cat({SequenceHeader(), Encode(image)});
-    const std::string source = folder.Write("source.seq16", contents);
-    const std::string destination = folder.Write("Background 01.seq16", {7});
     FakeReporter reporter;
-    EXPECT_EQ(WidenBackground(source, destination, {c.targetWidth, c.targetHeight}, reporter),
+    Bytes out;
+    EXPECT_EQ(WidenBackground(contents, {c.targetWidth, c.targetHeight}, out, reporter,
+                              "Backup/Background 01.seq16"),
               WidenOutcome::kCopiedUnchanged);
-    EXPECT_EQ(ReadBytes(destination), contents);
+    EXPECT_EQ(out, contents);
     ASSERT_EQ(reporter.logs.size(), 1u);
-    EXPECT_NE(reporter.logs[0].find(source), std::string::npos) << reporter.logs[0];
+    EXPECT_NE(reporter.logs[0].find("Backup/Background 01.seq16"), std::string::npos)
+        << reporter.logs[0];
   }
 }
 
@@ -246,13 +239,18 @@ TEST(BackgroundWidenerTest, DamagedSourcesFailWithoutOutput) {
   shortRow.w = 4;
   shortRow.h = 1;
   shortRow.layers[4] = LayerOfRows({Skip(2)});
+  TestImage fullRow = shortRow;
+  fullRow.layers[4] = LayerOfRows({Skip(4)});
+  const Bytes whole = Cat({SequenceHeader(), Encode(fullRow)});
   struct Case {
     const char* name;
     Bytes source;
     const char* reason;
   };
   const Case cases[] = {
+      {"empty", {}, "damaged image"},
       {"header cut", Bytes(94, 0), "sequence header"},
+      {"picture cut", Bytes(whole.begin(), whole.end() - 6), "damaged image"},
       {"row runs past its block", Cat({SequenceHeader(), Encode(shortRow)}),
        "row 0 of layer 4 runs past the end"},
   };
@@ -260,7 +258,7 @@ TEST(BackgroundWidenerTest, DamagedSourcesFailWithoutOutput) {
     SCOPED_TRACE(c.name);
     FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenBackgroundBytes(c.source, {1024, 768}, out, reporter), WidenOutcome::kFailed);
+    EXPECT_EQ(WidenBackground(c.source, {1024, 768}, out, reporter), WidenOutcome::kFailed);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_NE(reporter.messages[0].find(c.reason), std::string::npos) << reporter.messages[0];
     EXPECT_TRUE(out.empty());

@@ -17,8 +17,6 @@ using widen_testing::Encode;
 using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
 using widen_testing::Picture;
-using widen_testing::ReadBytes;
-using widen_testing::ScratchFolder;
 using widen_testing::Skip;
 using widen_testing::TestImage;
 
@@ -59,8 +57,8 @@ TEST_P(HudWorkedExampleTest, RowIsRebuiltAsWorkedOut) {
   const uint16_t oldW = 400;
   FakeReporter reporter;
   Bytes out;
-  WidenOutcome outcome = WidenHudImageBytes(OneRowImage(oldW, example.row, example.companion),
-                                            TargetFor(oldW, example.extra), out, reporter);
+  WidenOutcome outcome = WidenHudImage(OneRowImage(oldW, example.row, example.companion),
+                                       TargetFor(oldW, example.extra), out, reporter);
   ASSERT_EQ(outcome, WidenOutcome::kWritten) << ::testing::PrintToString(reporter.messages);
   EXPECT_EQ(out, OneRowImage(static_cast<uint16_t>(oldW + example.extra), example.expectedRow,
                              example.expectedCompanion));
@@ -272,7 +270,7 @@ TEST(HudImageWidenerTest, PixelsAreTheOldRowsWithColumn351Repeated) {
   FakeReporter reporter;
   Bytes out;
   const int32_t targetWidth = 1366;
-  ASSERT_EQ(WidenHudImageBytes(source, targetWidth, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(source, targetWidth, out, reporter), WidenOutcome::kWritten);
   const int32_t newW = targetWidth - 400;
   for (uint32_t layer : {0u, 4u}) {
     SCOPED_TRACE("layer " + std::to_string(layer));
@@ -297,7 +295,7 @@ TEST(HudImageWidenerTest, NarrowImageRowsGrowByTheirLastPixel) {
 
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenHudImageBytes(source, 900, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(source, 900, out, reporter), WidenOutcome::kWritten);
   ExpectWidenedAt(Decode(source, 4).pixels, 10, Decode(out, 4).pixels, 500, 1, 9);
   ExpectWidenedAt(CompanionPicture(source), 10, CompanionPicture(out), 500, 1, 9);
 }
@@ -309,7 +307,7 @@ TEST(HudImageWidenerTest, LoneLayer3IsKeptAsReadAndOnlyTheWidthChanges) {
   image.layers[3] = LayerOfRows({{0x01, 0x02}, {0x03}});
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenHudImageBytes(Encode(image), 801, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(Encode(image), 801, out, reporter), WidenOutcome::kWritten);
   image.w = 401;
   EXPECT_EQ(out, Encode(image));
 }
@@ -323,7 +321,7 @@ TEST(HudImageWidenerTest, RowStartingInsideThePreviousOneIsLoggedAndStillWidened
   image.layers[0].offsets[2] = image.layers[0].offsets[1];
   FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenHudImageBytes(Encode(image), 810, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(Encode(image), 810, out, reporter), WidenOutcome::kWritten);
   EXPECT_EQ(reporter.logs, std::vector<std::string>{std::string("Line 2: ") + kTooManyPixels});
 
   const Bytes widenedRow = Cat({Skip(300), {0xE4, 0x8A}});
@@ -341,38 +339,34 @@ TEST(HudImageWidenerTest, OtherTypesAreRefusedWithTheirMessage) {
     image.w = 400;
     FakeReporter reporter;
     Bytes out = {1, 2, 3};
-    EXPECT_EQ(WidenHudImageBytes(Encode(image), 1024, out, reporter),
-              WidenOutcome::kUnsupportedType);
+    EXPECT_EQ(WidenHudImage(Encode(image), 1024, out, reporter), WidenOutcome::kUnsupportedType);
     EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error! Unsupported hud frm16 type!"});
     EXPECT_TRUE(out.empty());
   }
 }
 
-TEST(HudImageWidenerTest, NothingIsOpenedUpTo800Pixels) {
-  ScratchFolder folder;
-  const std::string destination = folder.Write("Top.frm16", {7, 7, 7});
+TEST(HudImageWidenerTest, NothingIsDoneUpTo800Pixels) {
+  // Not even a damaged source is looked at.
   FakeReporter reporter;
-  EXPECT_EQ(WidenHudImage(folder.Path("missing.frm16"), destination, 800, reporter),
-            WidenOutcome::kNotNeeded);
+  Bytes out = {7, 7, 7};
+  EXPECT_EQ(WidenHudImage(Bytes{1, 2, 3}, 800, out, reporter), WidenOutcome::kNotNeeded);
   EXPECT_TRUE(reporter.messages.empty());
-  EXPECT_EQ(ReadBytes(destination), (Bytes{7, 7, 7}));
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(HudImageWidenerTest, ImageAlreadyWideEnoughIsCopiedUnchanged) {
   for (int32_t targetWidth : {900, 850}) {
-    ScratchFolder folder;
     TestImage image;
     image.w = 500;
     image.h = 1;
     image.layers[4] = LayerOfRows({Skip(500)});
-    const std::string source = folder.Write("source.frm16", Encode(image));
-    const std::string destination = folder.Write("Top.frm16", {7});
     FakeReporter reporter;
-    EXPECT_EQ(WidenHudImage(source, destination, targetWidth, reporter),
+    Bytes out;
+    EXPECT_EQ(WidenHudImage(Encode(image), targetWidth, out, reporter, "Backup/Top.frm16"),
               WidenOutcome::kCopiedUnchanged);
-    EXPECT_EQ(ReadBytes(destination), Encode(image));
+    EXPECT_EQ(out, Encode(image));
     ASSERT_EQ(reporter.logs.size(), 1u);
-    EXPECT_NE(reporter.logs[0].find(source), std::string::npos) << reporter.logs[0];
+    EXPECT_NE(reporter.logs[0].find("Backup/Top.frm16"), std::string::npos) << reporter.logs[0];
     EXPECT_TRUE(reporter.messages.empty());
   }
 }
@@ -396,10 +390,25 @@ TEST(HudImageWidenerTest, DamagedRowsFailWithoutOutput) {
     SCOPED_TRACE(c.name);
     FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenHudImageBytes(OneRowImage(400, c.row, c.companion), 1000, out, reporter),
+    EXPECT_EQ(WidenHudImage(OneRowImage(400, c.row, c.companion), 1000, out, reporter),
               WidenOutcome::kFailed);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_NE(reporter.messages[0].find(c.reason), std::string::npos) << reporter.messages[0];
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+TEST(HudImageWidenerTest, ACutOrEmptyFileFailsNamingTheImage) {
+  const Bytes whole = OneRowImage(400, Skip(400), {});
+  for (const Bytes& source : {Bytes(whole.begin(), whole.end() - 6), Bytes{}}) {
+    FakeReporter reporter;
+    Bytes out;
+    EXPECT_EQ(WidenHudImage(source, 1024, out, reporter, "Backup/Top.frm16"),
+              WidenOutcome::kFailed);
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_NE(reporter.messages[0].find("Can't widen Backup/Top.frm16: damaged image"),
+              std::string::npos)
+        << reporter.messages[0];
     EXPECT_TRUE(out.empty());
   }
 }

@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "WidenTestSupport.h"
-#include "platform/Files.h"
 #include "widen/HudLayoutText.h"
 
 namespace mwp {
 namespace {
 
 using widen_testing::Bytes;
-using widen_testing::ReadBytes;
-using widen_testing::ScratchFolder;
-
-const Bytes kLayoutText(StandAloneFrameText.begin(), StandAloneFrameText.end());
 
 TEST(HudLayoutTextTest, TextHasTwelveCrLfLinesAtTheirOffsets) {
   const size_t lineStarts[] = {0, 18, 21, 43, 60, 77, 91, 105, 118, 138, 160, 189};
@@ -32,25 +27,6 @@ TEST(HudLayoutTextTest, TextHasTwelveCrLfLinesAtTheirOffsets) {
   EXPECT_EQ(StandAloneFrameText.find('\0'), std::string_view::npos);
 }
 
-TEST(HudLayoutTextTest, WritingReplacesAnyContentWithExactlyTheText) {
-  ScratchFolder folder;
-  const std::string longer = folder.Write("Hud Background.txt", Bytes(500, 'x'));
-  const std::string missing = folder.Path("Hud Background Without Lion.txt");
-  for (const std::string& path : {longer, missing, longer}) {
-    Status status = WriteStandAloneFrameText(path);
-    ASSERT_TRUE(status.ok()) << status.message();
-    EXPECT_EQ(ReadBytes(path), kLayoutText);
-  }
-}
-
-TEST(HudLayoutTextTest, WritingIntoAMissingFolderNamesTheFile) {
-  ScratchFolder folder;
-  const std::string path = folder.Path("HUD Pieces/Hud Background.txt");
-  Status status = WriteStandAloneFrameText(path);
-  ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
-}
-
 TEST(HudLayoutTextTest, PositionIs51MinusTheHeightIn16Bits) {
   struct Case {
     int32_t height;
@@ -58,35 +34,27 @@ TEST(HudLayoutTextTest, PositionIs51MinusTheHeightIn16Bits) {
   };
   const Case cases[] = {{600, 0xDB, 0xFD},  {720, 0x63, 0xFD},  {768, 0x33, 0xFD},
                         {1024, 0x33, 0xFC}, {1080, 0xFB, 0xFB}, {51, 0x00, 0x00}};
-  ScratchFolder folder;
   Bytes image(40);
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(0xA0 + i);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
-    const std::string path = folder.Write("HUD Text Window Bottom.frm16", image);
-    Status status = SetBottomWindowPosition(path, c.height);
+    Bytes moved = image;
+    Status status = SetBottomWindowPosition(moved, "Bottom.frm16", c.height);
     ASSERT_TRUE(status.ok()) << status.message();
     Bytes expected = image;
     expected[4] = c.low;
     expected[5] = c.high;
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(moved, expected);
   }
 }
 
-TEST(HudLayoutTextTest, PositionNeedsAnExistingImage) {
-  ScratchFolder folder;
-  const std::string missing = folder.Path("HUD Text Window Bottom.frm16");
-  Status status = SetBottomWindowPosition(missing, 720);
+TEST(HudLayoutTextTest, AFileTooShortForTheFieldIsLeftAsItIs) {
+  // Writing the field would grow it.
+  Bytes stub = {1, 2, 3, 4, 5};
+  Status status = SetBottomWindowPosition(stub, "Backup/Bottom.frm16", 720);
   ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(missing), std::string::npos) << status.message();
-  EXPECT_FALSE(FileExists(missing));
-
-  // Too short to hold the field: writing would grow it, so it is left alone.
-  const std::string stub = folder.Write("stub.frm16", {1, 2, 3, 4, 5});
-  status = SetBottomWindowPosition(stub, 720);
-  ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(stub), std::string::npos) << status.message();
-  EXPECT_EQ(ReadBytes(stub), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_NE(status.message().find("Backup/Bottom.frm16"), std::string::npos) << status.message();
+  EXPECT_EQ(stub, (Bytes{1, 2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ using testing_support::Cat;
 using testing_support::Load32;
 using testing_support::Put16;
 using testing_support::Put32;
-using testing_support::ReadBytes;
 using testing_support::Repeat;
-using ScratchFolder = testing_support::ScratchFolder;
 
 // Undrawn pixels of `n` columns, in the longest runs there are.
 inline Bytes Skip(int n) {
