@@ -61,9 +61,8 @@ echo "== The Windows programs from this machine's side =="
 # closed by the close box as a window manager closes it.
 start=$(date +%s)
 configure_linux_build "$root/build"
-cmake --build "$root/build" -j "$jobs" --target cli_tests app_dialog_tests >/dev/null
-MWP_WINDOWS_CLI="$build/src/app/morvessan-widescreen-cli.exe" MWP_WINE="$wine" \
-  "$root/build/tests/cli/cli_tests" --gtest_filter='WindowsCommandLineTest.*' </dev/null
-MWP_WINDOWS_PROGRAM="$build/src/app/morvessan-widescreen-patch.exe" MWP_WINE="$wine" \
-  "$root/build/tests/app/app_dialog_tests" --gtest_filter='WindowsProgramTest.*' </dev/null
+cmake --build "$root/build" -j "$jobs" --target windows_from_linux_tests >/dev/null
+MWP_WINDOWS_CLI="$build/src/app/morvessan-widescreen-cli.exe" \
+  MWP_WINDOWS_PROGRAM="$build/src/app/morvessan-widescreen-patch.exe" MWP_WINE="$wine" \
+  "$root/build/tests/windows/from_linux/windows_from_linux_tests" </dev/null
 echo "Windows programs from this side: $(seconds_since "$start") s"
