@@ -114,6 +114,9 @@ bool Run::Execute() {
   reporter_.Log("Patching resources...\n");
   if (!StageResources()) return false;
   if (!StageConfigAndExecutable()) return false;
+  // One wait for the disk serves the new backups and the new game files.
+  status = WaitForDisk({&backups_, &staged_});
+  if (!status.ok()) return Fail(status);
   bool backedUp = true;
   status = backups_.PublishAll(backedUp);
   if (!status.ok()) return Fail(status);

@@ -5,6 +5,7 @@
 namespace mwp {
 
 AtomicFileWriter& StagedFiles::Add(const std::string& destination) {
+  onDisk_ = false;
   writers_.push_back(std::make_unique<AtomicFileWriter>(destination, Durability::kBatched));
   return *writers_.back();
 }
@@ -40,7 +41,47 @@ Status PutBack(std::vector<Swapped>& swapped) {
 void StagedFiles::AddRemoval(const std::string& destination) { removals_.push_back(destination); }
 
 void StagedFiles::AddUnchanged(const std::string& destination) {
+  onDisk_ = false;
   unchanged_.push_back(destination);
+}
+
+std::vector<std::string> StagedFiles::FilesToMakeDurable() const {
+  std::vector<std::string> files;
+  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
+    if (writer->finished()) files.push_back(writer->temporaryPath());
+  }
+  // A file left as it is may still be on its way to disk from an earlier
+  // run that was stopped: it goes with the others.
+  files.insert(files.end(), unchanged_.begin(), unchanged_.end());
+  return files;
+}
+
+bool StagedFiles::AllFinished() const {
+  return std::all_of(
+      writers_.begin(), writers_.end(),
+      [](const std::unique_ptr<AtomicFileWriter>& writer) { return writer->finished(); });
+}
+
+Status StagedFiles::NamingDestinations(Status status) const {
+  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
+    status = NamingDestination(status, *writer);
+  }
+  return status;
+}
+
+Status WaitForDisk(std::initializer_list<StagedFiles*> sets) {
+  std::vector<std::string> files;
+  for (const StagedFiles* set : sets) {
+    const std::vector<std::string> more = set->FilesToMakeDurable();
+    files.insert(files.end(), more.begin(), more.end());
+  }
+  Status status = MakeDurableTogether(files);
+  for (StagedFiles* set : sets) {
+    status = set->NamingDestinations(status);
+    // A writer finished later was not waited for.
+    set->onDisk_ = status.ok() && set->AllFinished();
+  }
+  return status;
 }
 
 Status StagedFiles::PublishAll(bool& undone) {
@@ -50,27 +91,17 @@ Status StagedFiles::PublishAll(bool& undone) {
       return Status::Error("Can't write " + writer->destination() + ": its new content is missing");
     }
   }
-  std::vector<std::string> finished;
   std::vector<std::string> folders;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    finished.push_back(writer->temporaryPath());
     folders.push_back(FolderOf(writer->destination()));
   }
   for (const std::string& removal : removals_) folders.push_back(FolderOf(removal));
-  // A file left as it is may still be on its way to disk from an earlier
-  // run that was stopped: it goes with the others.
-  for (const std::string& kept : unchanged_) {
-    finished.push_back(kept);
-    folders.push_back(FolderOf(kept));
-  }
+  for (const std::string& kept : unchanged_) folders.push_back(FolderOf(kept));
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
 
   std::vector<Swapped> swapped;
-  Status failure = MakeDurableTogether(finished);
-  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    failure = NamingDestination(failure, *writer);
-  }
+  Status failure = onDisk_ ? Status::Ok() : WaitForDisk({this});
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
     if (!failure.ok()) break;
     Swapped swap{writer->destination(), ""};

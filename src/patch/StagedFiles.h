@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,9 @@ class StagedFiles {
   // files added, and put back with them when a swap fails.
   void AddRemoval(const std::string& destination);
 
-  // Waits once until every finished file is on disk, then swaps them into
-  // place, in the order added, all or nothing:
+  // Waits once until every finished file is on disk (unless WaitForDisk has
+  // covered them already), then swaps them into place, in the order added,
+  // all or nothing:
   // each file it replaces keeps a second name (KeepAside) until the last swap
   // has succeeded. When a swap fails, the files swapped before it are put back
   // and every temporary file is removed, so the destinations are as they were;
@@ -47,11 +49,26 @@ class StagedFiles {
   // Removes every temporary file now, rather than when this object goes away.
   void DiscardAll();
 
+  // Waits once until every file finished so far in any of `sets` is on disk,
+  // so that their PublishAll need not wait again: a run whose sets are
+  // published one after the other waits for the disk once. An error names
+  // the game file whose new content could not be written.
+  friend Status WaitForDisk(std::initializer_list<StagedFiles*> sets);
+
  private:
+  // The files that must be on disk before the swaps: the finished temporaries
+  // and the files left as they are.
+  std::vector<std::string> FilesToMakeDurable() const;
+  bool AllFinished() const;
+  Status NamingDestinations(Status status) const;
+
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
   std::vector<std::string> removals_;
   std::vector<std::string> unchanged_;
+  bool onDisk_ = false;  // WaitForDisk has covered every file added
 };
+
+Status WaitForDisk(std::initializer_list<StagedFiles*> sets);
 
 // Opens `writer`, writes `contents` and finishes it.
 Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer);

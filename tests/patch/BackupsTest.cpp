@@ -100,6 +100,27 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
   EXPECT_EQ(Contents(folder.Path("b")), Bytes("new b"));
 }
 
+// One wait serves several sets; a file that cannot be made durable is named by
+// its game file, not by its temporary name.
+TEST(StagedFilesTest, OneWaitForSeveralSetsNamesTheGameFileThatFailed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows flushes each file as it is finished; nothing is left to wait for";
+#endif
+  testing_support::ScratchFolder folder("staged");
+  StagedFiles backups;
+  StagedFiles games;
+  ASSERT_TRUE(StageContents("backup", 6, backups.Add(folder.Path("backup"))).ok());
+  AtomicFileWriter& game = games.Add(folder.Path("game"));
+  ASSERT_TRUE(StageContents("game", 4, game).ok());
+  ASSERT_TRUE(RemoveFile(game.temporaryPath()).ok());
+
+  Status status = WaitForDisk({&backups, &games});
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(folder.Path("game")), std::string::npos) << status.message();
+  EXPECT_EQ(status.message().find(".mwp-tmp"), std::string::npos) << status.message();
+}
+
 // A swap that fails half-way puts back the files already swapped: the one
 // that existed gets its old content, the one that did not goes, and no
 // temporary file stays.
