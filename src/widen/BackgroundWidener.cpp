@@ -58,21 +58,22 @@ Status CopyPictureRow(const Frame16Layer& layer, int slot, int32_t oldRow,
   const size_t blockSize = layer.data.size();
   size_t pos = static_cast<size_t>(start);
   int32_t column = 0;
+  // A row without even its first byte fails below, as any row that ends early.
+  if (markTopEdge && column < placement.oldW && pos < blockSize) {
+    out.insert(out.end(), std::begin(kTopEdgeMarker), std::end(kTopEdgeMarker));
+    pos += 1;
+    column += 1;
+  }
+  // The runs are copied as they stand, so they are only measured here and
+  // copied in one piece.
+  const size_t copyFrom = pos;
   while (column < placement.oldW) {
-    if (markTopEdge) {
-      if (pos >= blockSize) break;
-      out.insert(out.end(), std::begin(kTopEdgeMarker), std::end(kTopEdgeMarker));
-      pos += 1;
-      column += 1;
-      markTopEdge = false;
-      continue;
-    }
     Run run;
     if (!DecodeRun(block, blockSize, pos, run)) break;
-    CopyRun(block, pos, run, out);
     pos += run.totalBytes();
     column += run.pixels;
   }
+  out.insert(out.end(), block + copyFrom, block + pos);
   if (column < placement.oldW) {
     return Status::Error("damaged image: " + RowText(oldRow, slot) +
                          " runs past the end of its block");
@@ -86,8 +87,16 @@ size_t BorderBytes(int32_t width) {
   return runs * kFillRunBytes;
 }
 
-void WriteBorderRow(int32_t width, uint16_t fill, std::vector<uint8_t>& out) {
-  if (width > 0) WriteFill(out, width, fill, kBorderRunLimit);
+// A border row of `width` pixels as run-coded bytes. Every border row of one
+// side is the same, so each is coded once and copied.
+std::vector<uint8_t> BorderRow(int32_t width, uint16_t fill) {
+  std::vector<uint8_t> row;
+  if (width > 0) WriteFill(row, width, fill, kBorderRunLimit);
+  return row;
+}
+
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 // Rebuilds one layer to the new size: border rows above and below, and each
@@ -104,24 +113,28 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
   out.reserve(layer.data.size() + borderRows * BorderBytes(placement.newW) +
               static_cast<size_t>(placement.oldH) *
                   (BorderBytes(placement.left) + BorderBytes(placement.right())));
+  const std::vector<uint8_t> topRow = BorderRow(placement.newW, kTopFill);
+  const std::vector<uint8_t> leftBorder = BorderRow(placement.left, kLeftFill);
+  const std::vector<uint8_t> rightBorder = BorderRow(placement.right(), kRightFill);
+  const std::vector<uint8_t> bottomRow = BorderRow(placement.newW, kBottomFill);
   std::vector<int32_t> rowOffsets(static_cast<size_t>(placement.newH));
   int32_t row = 0;
   for (; row < placement.top; ++row) {
     rowOffsets[static_cast<size_t>(row)] = builder.Offset();
-    WriteBorderRow(placement.newW, kTopFill, out);
+    Append(out, topRow);
   }
   for (int32_t oldRow = 0; oldRow < placement.oldH; ++oldRow, ++row) {
     rowOffsets[static_cast<size_t>(row)] = builder.Offset();
-    WriteBorderRow(placement.left, kLeftFill, out);
+    Append(out, leftBorder);
     const bool markTopEdge = slot == kMarkedSlot && row == 0;
     Status status = CopyPictureRow(layer, slot, oldRow, placement, markTopEdge, out);
     if (!status.ok()) return status;
     // The right border starts where the old width ends, wherever the last run ended.
-    WriteBorderRow(placement.right(), kRightFill, out);
+    Append(out, rightBorder);
   }
   for (; row < placement.newH; ++row) {
     rowOffsets[static_cast<size_t>(row)] = builder.Offset();
-    WriteBorderRow(placement.newW, kBottomFill, out);
+    Append(out, bottomRow);
   }
   layer.data = builder.TakeBlock(layer.size);
   layer.rowOffsets = std::move(rowOffsets);
