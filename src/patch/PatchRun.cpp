@@ -1,6 +1,7 @@
 #include "patch/PatchRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -241,8 +242,19 @@ bool HoldsAlready(const std::string& path, const std::vector<uint8_t>& contents)
   // Most files change length with the size: those are not read at all.
   uint64_t length = 0;
   if (!QueryFileLength(path, length) || length != contents.size()) return false;
-  std::vector<uint8_t> current;
-  return ReadWholeFile(path, current).ok() && current == contents;
+  // Compared piece by piece: the file's bytes are not kept.
+  StdioFile file;
+  if (!OpenForReading(path, file).ok()) return false;
+  std::vector<uint8_t> piece(std::min<size_t>(contents.size(), size_t{1} << 18));
+  for (size_t at = 0; at < contents.size(); at += piece.size()) {
+    const size_t size = std::min(piece.size(), contents.size() - at);
+    if (std::fread(piece.data(), 1, size, file.get()) != size ||
+        std::memcmp(piece.data(), contents.data() + at, size) != 0) {
+      return false;
+    }
+  }
+  // A file that grew since its length was taken is not the same.
+  return std::fgetc(file.get()) == EOF;
 }
 
 // Stages `contents` as the new `destination`.
