@@ -52,6 +52,9 @@ struct GameFile {
   GameFileKind kind;
   bool required;            // a run can't start without it or its backup
   bool replacedByEveryRun;  // every run writes a new one
+  // Windows' copy of a game file, kept outside the game folder (`folder` and
+  // `name` then name only its backup); a run handles it where Windows made one.
+  bool inVirtualStore = false;
 };
 
 // Saved once each, when their backups are missing, in this order.
@@ -79,7 +82,7 @@ inline constexpr GameFile kBackupSet[] = {
 // Program Files (see VirtualStorePath): from its first write on, the game
 // reads that copy and not its own folder's, so the copy gets the screen size
 // too. Handled only where Windows made one; its backup is named apart.
-inline constexpr GameFile kVirtualStoreConfig = {"", "VirtualStore Morvessan.CFG",
-                                                 GameFileKind::kConfig, false, true};
+inline constexpr GameFile kVirtualStoreConfig = {
+    "", "VirtualStore Morvessan.CFG", GameFileKind::kConfig, false, true, true};
 
 }  // namespace mwp

@@ -310,7 +310,7 @@ bool Run::StageConfigAndExecutable() {
   if (!status.ok()) return Fail(status);
   // Windows' own copy, which the game reads when it has one.
   for (const CheckedFile& file : checked_.files) {
-    if (file.file != &kVirtualStoreConfig || !file.gameExists) continue;
+    if (!file.file->inVirtualStore || !file.gameExists) continue;
     reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
                   "\n");
     status = StageGameConfig(file.game, target_, staged_.Add(file.game));

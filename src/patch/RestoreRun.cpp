@@ -87,9 +87,8 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   std::vector<std::string> restored;
   for (const CheckedFile& file : checked.files) {
     // Windows' copy of the configuration lies outside the game folder.
-    const std::string relative = file.file == &kVirtualStoreConfig
-                                     ? file.game
-                                     : std::string(file.file->folder) + file.file->name;
+    const std::string relative =
+        file.file->inVirtualStore ? file.game : std::string(file.file->folder) + file.file->name;
     const bool isConfig = file.file->kind == GameFileKind::kConfig;
     if (file.pristine == CheckedFile::Pristine::kNone) {
       const BackupRecord::Entry* entry = checked.record.Find(file.file->name);

@@ -184,8 +184,7 @@ Status CheckPristine(const std::string& gameFolder, const GameFile& file, const 
   if (!status.ok()) return status;
   // Windows' copy of the configuration is the game's, never the tool's:
   // where there is none, there is nothing to record.
-  if (&file == &kVirtualStoreConfig && gameKind == PathKind::kMissing &&
-      backupKind == PathKind::kMissing) {
+  if (file.inVirtualStore && gameKind == PathKind::kMissing && backupKind == PathKind::kMissing) {
     return Status::Ok();
   }
 
