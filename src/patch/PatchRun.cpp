@@ -53,6 +53,8 @@ class WideningReporter : public RunReporter {
 //    temporary name beside its destination, and only when all are complete,
 //    swapped into place one after another, each replaced file kept under a
 //    second name until the last swap has succeeded.
+// The new files of stages 2 and 3 go to disk together, with one wait, before
+// the first of them is published.
 // A failure in stage 2 or 3, a failed swap included, puts back what was
 // swapped and removes the temporaries and the backups that this run made:
 // the folder is as it was. A run killed during the swaps leaves a folder
