@@ -147,7 +147,6 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source,
                                   RunReporter& reporter) {
   const int32_t targetWidth = target.width;
   const int32_t targetHeight = target.height;
-  if (target.width <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   Seq16Header header;
   Status status = header.Read(source);
   if (!status.ok()) return FailWidening(name, status, reporter);

@@ -227,7 +227,6 @@ class HudLayerWidener {
 // `name` names the image in messages and log lines.
 WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                 WidenedImage& widened, RunReporter& reporter) {
-  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
   const int32_t newW = targetWidth - kHudScreenMargin;
 
   Frame16& image = widened.image;
