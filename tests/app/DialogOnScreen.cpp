@@ -42,7 +42,25 @@ bool HasTitle(Display* display, Window window) {
   return std::string(name) == kTitle;
 }
 
+// Only a window or its property vanishing under us is expected; anything else
+// still ends the program, with Xlib's own report.
+XErrorHandler xlibDefaultHandler = nullptr;
+
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return xlibDefaultHandler(display, error);
+}
+
 }  // namespace
+
+DisplayHandle OpenTestDisplay() {
+  DisplayHandle display(XOpenDisplay(nullptr));
+  if (display) {
+    XErrorHandler previous = XSetErrorHandler(IgnoreVanishedWindows);
+    if (previous != IgnoreVanishedWindows) xlibDefaultHandler = previous;
+  }
+  return display;
+}
 
 Child::~Child() {
   if (pid_ <= 0 || status_ != -1) return;

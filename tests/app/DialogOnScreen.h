@@ -17,6 +17,12 @@ struct DisplayCloser {
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
+// The X server in DISPLAY, or null. Other programs' windows come and go while
+// a test looks at them (Wine makes and drops helper windows all the time), so
+// asking about one that has just gone must fail the call, not end the test
+// program as Xlib's default error handler does.
+DisplayHandle OpenTestDisplay();
+
 // A started program; one still running when the test ends is killed.
 class Child {
  public:

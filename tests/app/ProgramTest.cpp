@@ -54,7 +54,7 @@ TEST_P(ProgramTest, EndsWithStatusMinusOne) {
   if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
   const CloseCase& c = GetParam();
   const wxPoint quit = QuitButtonCentre();
-  DisplayHandle display(XOpenDisplay(nullptr));
+  DisplayHandle display = OpenTestDisplay();
   ASSERT_TRUE(display);
 
   Child child(StartProcess(MWP_PROGRAM_PATH, c.arguments));

@@ -23,7 +23,7 @@ TEST(WindowsDialogTest, CloseBoxEndsItWithStatusMinusOne) {
     GTEST_SKIP() << "MWP_WINDOWS_PROGRAM and MWP_WINE are unset; scripts/test-windows.sh sets them";
   }
   if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
-  DisplayHandle display(XOpenDisplay(nullptr));
+  DisplayHandle display = OpenTestDisplay();
   ASSERT_TRUE(display);
 
   Child child(StartProcess(wine, {program}));
