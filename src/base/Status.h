@@ -8,11 +8,12 @@ namespace mwp {
 // What went wrong, for callers that act on it rather than only show it.
 enum class StatusKind {
   kOk,
-  kNotFound,  // the file to read or open is not there
-  kIo,        // the system refused or failed a read, write or lookup
-  kDamaged,   // a file's content is not what its format says
-  kInUse,     // another program holds the file open (Windows' sharing rules)
-  kDenied,    // the system refused access: permissions, a protected folder
+  kNotFound,   // the file to read or open is not there
+  kIo,         // the system refused or failed a read, write or lookup
+  kDamaged,    // a file's content is not what its format says
+  kInUse,      // another program holds the file open (Windows' sharing rules)
+  kDenied,     // the system refused access: permissions, a protected folder
+  kAmbiguous,  // two files answer to one name, and which one the game reads is not defined
   kOther,
 };
 
