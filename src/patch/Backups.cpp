@@ -4,8 +4,7 @@
 
 namespace mwp {
 
-Status EnsureBackupFolder(const std::string& gameFolder) {
-  const std::string folder = gameFolder + kBackupFolderName;
+Status EnsureBackupFolder(const std::string& folder) {
   // With its trailing separator the path of a plain file would count as missing.
   const std::string name = folder.substr(0, folder.size() - 1);
   PathKind kind = PathKind::kMissing;
@@ -25,14 +24,6 @@ Status BackupIfMissing(const std::string& gameFile, const std::string& backupPat
   // Nothing to save: the run decides elsewhere whether it needs that file.
   if (copied.kind() == StatusKind::kNotFound) return Status::Ok();
   return copied;
-}
-
-std::string GamePath(const std::string& gameFolder, const GameFile& file) {
-  return gameFolder + file.folder + file.name;
-}
-
-std::string BackupPath(const std::string& gameFolder, const GameFile& file) {
-  return gameFolder + kBackupFolderName + file.name;
 }
 
 }  // namespace mwp

@@ -62,10 +62,7 @@ class WideningReporter : public RunReporter {
 class Run {
  public:
   Run(const PatchRequest& request, RunReporter& reporter)
-      : request_(request),
-        reporter_(reporter),
-        game_(request.gameFolder),
-        backup_(request.gameFolder + kBackupFolderName) {}
+      : request_(request), reporter_(reporter), game_(request.gameFolder) {}
 
   bool Execute();
 
@@ -92,9 +89,9 @@ class Run {
   const PatchRequest& request_;
   RunReporter& reporter_;
   const std::string game_;
-  const std::string backup_;
   TargetResolution target_;
   FolderLock lock_;
+  GameFolderPaths paths_;
   CheckedFolder checked_;
   // What stage 2 made, so that a failure can take it back.
   std::vector<std::string> newBackups_;
@@ -105,9 +102,10 @@ class Run {
 
 bool Run::Execute() {
   if (!LockGameFolder(lock_, game_, reporter_)) return false;
+  if (!FindPathsOfGameFolder(game_, paths_, reporter_)) return false;
   if (!CheckRequest()) return false;
-  RemoveLeftoverTemporaries(game_);
-  Status status = CheckGameFolderBeforeChanges(game_, checked_);
+  RemoveLeftoverTemporaries(paths_);
+  Status status = CheckGameFolderBeforeChanges(paths_, checked_);
   if (!status.ok()) {
     reporter_.ShowMessage(status.message());
     return false;
@@ -144,7 +142,7 @@ bool Run::Execute() {
 }
 
 bool Run::CheckRequest() {
-  if (FileExists(game_ + kArchiveName)) {
+  if (FileExists(paths_.archive)) {
     reporter_.ShowMessage("Error! File data.dat must be extracted and renamed/deleted!");
     return false;
   }
@@ -157,7 +155,7 @@ bool Run::CheckRequest() {
     return false;
   }
   target_ = *request_.size;
-  if (!FileExists(game_ + kExecutableName)) {
+  if (!FileExists(paths_.Of(kExecutableName).game)) {
     reporter_.ShowMessage("Error! Morvessan.exe not found!");
     return false;
   }
@@ -166,7 +164,7 @@ bool Run::CheckRequest() {
 
 bool Run::MakeBackups() {
   if (!checked_.backupFolderExists) {
-    Status status = EnsureBackupFolder(game_);
+    Status status = EnsureBackupFolder(paths_.backupFolder);
     if (!status.ok()) return Fail(status);
     madeBackupFolder_ = true;
   }
@@ -193,14 +191,14 @@ bool Run::MakeBackups() {
 void Run::RemoveNewBackups() {
   for (const std::string& backup : newBackups_) (void)RemoveFile(backup);
   newBackups_.clear();
-  if (madeBackupFolder_) (void)RemoveEmptyFolder(backup_);
+  if (madeBackupFolder_) (void)RemoveEmptyFolder(paths_.backupFolder);
   madeBackupFolder_ = false;
 }
 
 bool Run::StageResources() {
   const std::vector<uint8_t> layout(StandAloneFrameText.begin(), StandAloneFrameText.end());
   for (const char* name : {kHudLayoutText, kHudLayoutTextWithoutLion}) {
-    if (!Stage(game_ + kHudLayoutFolder + name, layout)) return false;
+    if (!Stage(checked_.Of(name).game, layout)) return false;
   }
   return StageHudImages() && StageBackgrounds();
 }
@@ -307,7 +305,7 @@ bool Run::StageBackgrounds() {
 }
 
 bool Run::StageConfigAndExecutable() {
-  const std::string config = game_ + kConfigName;
+  const std::string& config = checked_.Of(kConfigName).game;
   Status status = StageGameConfig(config, target_, staged_.Add(config));
   if (!status.ok()) return Fail(status);
   // Windows' own copy, which the game reads when it has one.

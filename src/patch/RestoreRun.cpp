@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
@@ -68,15 +67,16 @@ Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& stag
 bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   FolderLock lock;
   if (!LockGameFolder(lock, gameFolder, reporter)) return false;
-  const std::string backupFolder = gameFolder + kBackupFolderName;
-  if (!DirExists(backupFolder)) {
-    reporter.ShowMessage("Error! " + backupFolder +
+  GameFolderPaths paths;
+  if (!FindPathsOfGameFolder(gameFolder, paths, reporter)) return false;
+  if (!DirExists(paths.backupFolder)) {
+    reporter.ShowMessage("Error! " + paths.backupFolder +
                          " not found: there are no original game files to put back!");
     return false;
   }
-  RemoveLeftoverTemporaries(gameFolder);
+  RemoveLeftoverTemporaries(paths);
   CheckedFolder checked;
-  Status status = CheckBackupsBeforeRestore(gameFolder, checked);
+  Status status = CheckBackupsBeforeRestore(paths, checked);
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return false;
@@ -86,9 +86,10 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   StagedFiles staged;
   std::vector<std::string> restored;
   for (const CheckedFile& file : checked.files) {
-    // Windows' copy of the configuration lies outside the game folder.
+    // As the folder spells it; Windows' copy of the configuration lies
+    // outside the game folder.
     const std::string relative =
-        file.file->inVirtualStore ? file.game : std::string(file.file->folder) + file.file->name;
+        file.file->inVirtualStore ? file.game : file.game.substr(gameFolder.size());
     const bool isConfig = file.file->kind == GameFileKind::kConfig;
     if (file.pristine == CheckedFile::Pristine::kNone) {
       const BackupRecord::Entry* entry = checked.record.Find(file.file->name);

@@ -6,7 +6,6 @@
 #include "exepatch/ExeImage.h"
 #include "formats/Frame16.h"
 #include "formats/Seq16.h"
-#include "patch/Backups.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -129,11 +128,12 @@ Status NoFileStatus(const std::string& path, PathKind kind) {
 
 // Looks the game file and its backup up: neither may be a pipe, a device or
 // (the backup) a folder, and the backup may not be the game file itself.
-Status LookUpPair(const std::string& gameFolder, const GameFile& file, const std::string& game,
-                  CheckedFile& checked, PathKind& gameKind, PathKind& backupKind) {
+Status LookUpPair(const GameFolderPaths::Pair& pair, CheckedFile& checked, PathKind& gameKind,
+                  PathKind& backupKind) {
+  const GameFile& file = *pair.file;
   checked.file = &file;
-  checked.game = game;
-  checked.backup = BackupPath(gameFolder, file);
+  checked.game = pair.game;
+  checked.backup = pair.backup;
   Status status = QueryPathKind(checked.game, gameKind);
   if (status.ok()) status = QueryPathKind(checked.backup, backupKind);
   if (!status.ok()) return status;
@@ -175,12 +175,12 @@ Status ReadRecord(CheckedFolder& folder, bool& found) {
 
 // Reads the backup, or where none is listed or present the game's own file,
 // as the pristine copy, and proves it.
-Status CheckPristine(const std::string& gameFolder, const GameFile& file, const std::string& game,
-                     CheckedFolder& folder, bool forRestore) {
+Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, bool forRestore) {
+  const GameFile& file = *pair.file;
   CheckedFile checked;
   PathKind gameKind = PathKind::kMissing;
   PathKind backupKind = PathKind::kMissing;
-  Status status = LookUpPair(gameFolder, file, game, checked, gameKind, backupKind);
+  Status status = LookUpPair(pair, checked, gameKind, backupKind);
   if (!status.ok()) return status;
   // Windows' copy of the configuration is the game's, never the tool's:
   // where there is none, there is nothing to record.
@@ -259,19 +259,6 @@ Status CheckReplaceableGameFile(const CheckedFile& checked) {
   return status;
 }
 
-// The files of the backup set, and Windows' copy of the configuration where
-// the system keeps one, each looked at by `check`.
-template <typename Check>
-Status ForEachGameFile(const std::string& gameFolder, Check check) {
-  for (const GameFile& file : kBackupSet) {
-    Status status = check(file, GamePath(gameFolder, file));
-    if (!status.ok()) return status;
-  }
-  const std::string store = VirtualStorePath(gameFolder + kConfigName);
-  if (store.empty()) return Status::Ok();
-  return check(kVirtualStoreConfig, store);
-}
-
 Status CheckFolders(const std::set<std::string>& folders) {
   for (const std::string& folder : folders) {
     Status status = CheckFolderWritable(folder);
@@ -282,10 +269,10 @@ Status CheckFolders(const std::set<std::string>& folders) {
 
 // Looks up the backup folder and reads the record of the backups; `recordFound`
 // is false for a folder without one.
-Status PrepareFolder(const std::string& gameFolder, CheckedFolder& folder, bool& recordFound) {
+Status PrepareFolder(const GameFolderPaths& paths, CheckedFolder& folder, bool& recordFound) {
   folder = CheckedFolder{};
-  folder.backupFolder = gameFolder + kBackupFolderName;
-  folder.recordPath = folder.backupFolder + kBackupRecordName;
+  folder.backupFolder = paths.backupFolder;
+  folder.recordPath = paths.record;
   // With its trailing separator the path of a plain file would count as missing.
   const std::string name = folder.backupFolder.substr(0, folder.backupFolder.size() - 1);
   PathKind kind = PathKind::kMissing;
@@ -299,17 +286,17 @@ Status PrepareFolder(const std::string& gameFolder, CheckedFolder& folder, bool&
   return ReadRecord(folder, recordFound);
 }
 
-Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) {
+Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
   bool found = false;
-  Status status = PrepareFolder(gameFolder, folder, found);
+  Status status = PrepareFolder(paths, folder, found);
   if (!status.ok()) return status;
   if (!found) folder.recordChanged = true;
-  status = ForEachGameFile(gameFolder, [&](const GameFile& file, const std::string& game) {
-    return CheckPristine(gameFolder, file, game, folder, false);
-  });
-  if (!status.ok()) return status;
+  for (const GameFolderPaths::Pair& pair : paths.files) {
+    status = CheckPristine(pair, folder, false);
+    if (!status.ok()) return status;
+  }
 
-  std::set<std::string> folders = {gameFolder};
+  std::set<std::string> folders = {paths.gameFolder};
   bool backupsToMake = folder.recordChanged;
   for (const CheckedFile& checked : folder.files) {
     backupsToMake = backupsToMake || checked.pristine == CheckedFile::Pristine::kInGameFolder;
@@ -320,7 +307,7 @@ Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) 
   }
   if (backupsToMake && !folder.backupFolderExists) {
     // The backup folder is still to be made in the game folder.
-    status = CheckFolderWritable(gameFolder);
+    status = CheckFolderWritable(paths.gameFolder);
     if (!status.ok()) {
       return Status::Error(
           StatusKind::kIo,
@@ -332,37 +319,38 @@ Status CheckBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) 
   return CheckFolders(folders);
 }
 
-Status CheckBeforeRestore(const std::string& gameFolder, CheckedFolder& folder) {
+Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
   bool found = false;
-  Status status = PrepareFolder(gameFolder, folder, found);
+  Status status = PrepareFolder(paths, folder, found);
   if (!status.ok()) return status;
   std::set<std::string> folders;
-  status = ForEachGameFile(gameFolder, [&](const GameFile& file, const std::string& game) {
+  for (const GameFolderPaths::Pair& pair : paths.files) {
     const size_t before = folder.files.size();
-    Status checkedOk = CheckPristine(gameFolder, file, game, folder, true);
-    if (!checkedOk.ok() || folder.files.size() == before) return checkedOk;
+    status = CheckPristine(pair, folder, true);
+    if (!status.ok()) return status;
+    if (folder.files.size() == before) continue;
     const CheckedFile& checked = folder.files.back();
     // Put back from its backup, or removed when the game had none and the
     // tool made it.
     const bool touched = checked.pristine == CheckedFile::Pristine::kInBackup ||
-                         (checked.gameExists && folder.record.Find(file.name) != nullptr);
-    if (!touched) return Status::Ok();
+                         (checked.gameExists && folder.record.Find(pair.file->name) != nullptr);
+    if (!touched) continue;
     folders.insert(FolderOf(checked.game));
-    return CheckReplaceableGameFile(checked);
-  });
-  if (!status.ok()) return status;
+    status = CheckReplaceableGameFile(checked);
+    if (!status.ok()) return status;
+  }
   return CheckFolders(folders);
 }
 
 }  // namespace
 
-Status CheckGameFolderBeforeChanges(const std::string& gameFolder, CheckedFolder& folder) {
-  Status status = CheckBeforeChanges(gameFolder, folder);
+Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
+  Status status = CheckBeforeChanges(paths, folder);
   return status.ok() ? status : Refusal(status);
 }
 
-Status CheckBackupsBeforeRestore(const std::string& gameFolder, CheckedFolder& folder) {
-  Status status = CheckBeforeRestore(gameFolder, folder);
+Status CheckBackupsBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
+  Status status = CheckBeforeRestore(paths, folder);
   return status.ok() ? status : Refusal(status);
 }
 

@@ -6,6 +6,7 @@
 #include "base/Status.h"
 #include "patch/BackupRecord.h"
 #include "patch/GameFiles.h"
+#include "patch/GameFolderPaths.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -67,11 +68,11 @@ struct CheckedFolder {
 // - every game file the run replaces can be written and replaced, and every
 //   folder the run writes into lets it create and remove files.
 // The error is the message to show.
-Status CheckGameFolderBeforeChanges(const std::string& gameFolder, CheckedFolder& folder);
+Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder);
 
 // The same for putting the backups back: the record and the backups agree,
 // each backup present is a whole file of its kind, and each game file that is
 // replaced or removed can be.
-Status CheckBackupsBeforeRestore(const std::string& gameFolder, CheckedFolder& folder);
+Status CheckBackupsBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder);
 
 }  // namespace mwp

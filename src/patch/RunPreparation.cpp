@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "patch/GameFiles.h"
+#include "patch/RunChecks.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -40,11 +41,20 @@ bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter
   return false;
 }
 
-void RemoveLeftoverTemporaries(const std::string& gameFolder) {
-  std::set<std::string> folders = {gameFolder, gameFolder + kBackupFolderName};
-  for (const GameFile& file : kBackupSet) folders.insert(gameFolder + file.folder);
-  const std::string store = VirtualStorePath(gameFolder + kConfigName);
-  if (!store.empty()) folders.insert(FolderOf(store));
+bool FindPathsOfGameFolder(const std::string& gameFolder, GameFolderPaths& paths,
+                           RunReporter& reporter) {
+  const Status status = FindGameFolderPaths(gameFolder, paths);
+  if (status.ok()) return true;
+  reporter.ShowMessage(RefusalMessage(status));
+  return false;
+}
+
+void RemoveLeftoverTemporaries(const GameFolderPaths& paths) {
+  std::set<std::string> folders = {paths.gameFolder, paths.backupFolder};
+  for (const GameFolderPaths::Pair& pair : paths.files) {
+    folders.insert(FolderOf(pair.game));
+    folders.insert(FolderOf(pair.backup));
+  }
   std::vector<std::string> names;
   for (const std::string& folder : folders) {
     if (!ListFolder(folder, names).ok()) continue;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/RunReporter.h"
+#include "patch/GameFolderPaths.h"
 #include "platform/Files.h"
 
 namespace mwp {
@@ -14,12 +15,17 @@ namespace mwp {
 // on the log and waits. A failure is shown and gives false.
 bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter);
 
+// Finds the paths of the game folder's files (see GameFolderPaths.h); a
+// failure is shown and gives false.
+bool FindPathsOfGameFolder(const std::string& gameFolder, GameFolderPaths& paths,
+                           RunReporter& reporter);
+
 // Removes the temporary files that an interrupted run (a kill, a power cut)
 // left beside the game files and in the backup folder. Only names of the
 // temporary pattern are touched, and those of the game's files in the pattern
 // that older versions of this tool used (".<name>.tmp" and up to six digits).
 // Must be called with the folder's lock held, so that no running run's files
 // are taken. A leftover that can't be removed is harmless and left.
-void RemoveLeftoverTemporaries(const std::string& gameFolder);
+void RemoveLeftoverTemporaries(const GameFolderPaths& paths);
 
 }  // namespace mwp

@@ -33,7 +33,7 @@ TEST(BackupsTest, AFileInThePlaceOfTheBackupFolderIsRefusedWithTheReason) {
   testing_support::ScratchFolder folder("backups");
   ASSERT_TRUE(WriteFileAtomically(folder.Path("Backup"), Bytes("x")).ok());
 
-  Status status = EnsureBackupFolder(folder.path());
+  Status status = EnsureBackupFolder(folder.Path("Backup" MWP_SEP));
 
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.message().rfind("Can't create directory: " + folder.Path("Backup" MWP_SEP), 0),
@@ -44,7 +44,7 @@ TEST(BackupsTest, AFileInThePlaceOfTheBackupFolderIsRefusedWithTheReason) {
 
 TEST(BackupsTest, ABackupIsMadeOnceAndNeverRefreshed) {
   testing_support::ScratchFolder folder("backups");
-  ASSERT_TRUE(EnsureBackupFolder(folder.path()).ok());
+  ASSERT_TRUE(EnsureBackupFolder(folder.Path("Backup" MWP_SEP)).ok());
   ASSERT_TRUE(WriteFileAtomically(folder.Path("game.frm16"), Bytes("first")).ok());
   ASSERT_TRUE(BackupIfMissing(folder.Path("game.frm16"), folder.Path("Backup/game.frm16")).ok());
   ASSERT_TRUE(WriteFileAtomically(folder.Path("game.frm16"), Bytes("second")).ok());

@@ -16,6 +16,8 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/Files.h"
+#include "platform/NameLookup.h"
+#include "platform/PathSeparator.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -466,6 +468,58 @@ TEST_F(FilesContractTest, FolderLockOnAMissingFolderIsAnErrorNamingIt) {
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(Names(status.message(), Path("missing"))) << status.message();
   EXPECT_FALSE(std::filesystem::exists(Native(Path("missing"))));
+}
+
+// --- Names as the game finds them -------------------------------------------
+
+TEST_F(FilesContractTest, ANameIsFoundWhateverTheCaseOfItsLetters) {
+  std::filesystem::create_directories(Native(Path("DATA/cache")));
+  WriteText(Path("DATA/cache/Thing.FRM16"), "the game's");
+
+  std::string found;
+  ASSERT_TRUE(
+      FindAsTheGameDoes(scratch_.path(), "data" MWP_SEP "Cache" MWP_SEP "thing.frm16", found).ok());
+
+  EXPECT_EQ(ReadText(found), "the game's");
+  bool same = false;
+  ASSERT_TRUE(IsSameFile(found, Path("DATA/cache/Thing.FRM16"), same).ok());
+  EXPECT_TRUE(same) << found;
+}
+
+TEST_F(FilesContractTest, TheExactSpellingWinsAndAMissingNameKeepsItsOwn) {
+  WriteText(Path("MORVESSAN.EXE"), "another spelling");
+  WriteText(Path("Morvessan.exe"), "exact");
+  std::filesystem::create_directories(Native(Path("Backup")));
+
+  std::string exe;
+  std::string made;
+  ASSERT_TRUE(FindAsTheGameDoes(scratch_.path(), "Morvessan.exe", exe).ok());
+  ASSERT_TRUE(FindAsTheGameDoes(scratch_.path(), "BACKUP" MWP_SEP "New Name.CFG", made).ok());
+
+  EXPECT_EQ(ReadText(exe), "exact");
+  EXPECT_EQ(BaseName(made), "New Name.CFG");
+  ASSERT_TRUE(WriteFileAtomically(made, Bytes("made")).ok());
+  EXPECT_EQ(EntriesOf(Path("Backup")), std::vector<std::string>{"New Name.CFG"});
+}
+
+// Which of two spellings the game would read is not defined, where the file
+// system can hold both.
+TEST_F(FilesContractTest, TwoOtherSpellingsOfANameAreRefusedNamingBoth) {
+  WriteText(Path("MORVESSAN.CFG"), "one");
+  WriteText(Path("morvessan.cfg"), "two");
+  const bool bothExist = EntriesOf(scratch_.path()).size() == 2;
+
+  std::string found;
+  Status status = FindAsTheGameDoes(scratch_.path(), "Morvessan.CFG", found);
+
+  if (!bothExist) {
+    EXPECT_TRUE(status.ok()) << status.message();
+    return;
+  }
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.kind(), StatusKind::kAmbiguous);
+  EXPECT_TRUE(Names(status.message(), Path("MORVESSAN.CFG"))) << status.message();
+  EXPECT_TRUE(Names(status.message(), Path("morvessan.cfg"))) << status.message();
 }
 
 // --- Temporary names -------------------------------------------------------------
