@@ -423,16 +423,20 @@ Status WriteExeCodePatches(ExeBytes& exe, int32_t width, int32_t height) {
 
 // The same parsed patches as the writing above, so that what counts as
 // converted can never drift from what a conversion writes.
-bool HoldsEveryCodePatch(const uint8_t* data, size_t size) {
+bool HoldsAnyCodePatch(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
     const CodePatchLayout& layout = kLayouts[i];
     const size_t position = ExeCodePatchList[i].position;
-    for (size_t at = 0; at < layout.length; ++at) {
+    bool anyFixed = false;
+    bool allInPlace = true;
+    for (size_t at = 0; at < layout.length && allInPlace; ++at) {
       if (IsFieldByte(layout, at)) continue;
-      if (position + at >= size || data[position + at] != layout.fixed[at]) return false;
+      anyFixed = true;
+      allInPlace = position + at < size && data[position + at] == layout.fixed[at];
     }
+    if (anyFixed && allInPlace) return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace mwp

@@ -37,13 +37,14 @@ Status CheckExecutableLength(uint64_t size);
 // `size` is read.
 Status CheckExecutableLayout(const uint8_t* data, size_t size);
 
-// True when every fixed byte of every code patch is in place, i.e. this tool
-// already converted the file. Fields that hold resolution values ({W},
-// {H-600}, ...) match anything, so the patches of fields alone (1 and 2) prove
-// nothing either way. Nothing past `size` is read; a file too short for a patch
-// does not hold it. Defined beside the code patches, whose parsed bytes it
-// compares with.
-bool HoldsEveryCodePatch(const uint8_t* data, size_t size);
+// True when any one code patch has every fixed byte in place, i.e. this tool
+// converted the file, even where a hand or another tool set part of it back:
+// the game's own code holds none of them. Fields that hold resolution values
+// ({W}, {H-600}, ...) match anything, so the patches of fields alone (1 and 2)
+// prove nothing either way. Nothing past `size` is read; a file too short for
+// a patch does not hold it. Defined beside the code patches, whose parsed
+// bytes it compares with.
+bool HoldsAnyCodePatch(const uint8_t* data, size_t size);
 
 // The executable's bytes in memory, written like its file by the value table
 // and the code patches, so that a run patches the pristine copy it has read

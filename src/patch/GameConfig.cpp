@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
@@ -15,7 +16,7 @@ Status StageGameConfig(const std::string& path, TargetResolution target, AtomicF
   std::string contents;
   if (kind != PathKind::kMissing) {
     std::vector<uint8_t> bytes;
-    status = ReadWholeFile(path, bytes);
+    status = ReadWholeFile(path, bytes, kLongestGameFile);
     if (!status.ok()) return status;
     contents.assign(bytes.begin(), bytes.end());
   }

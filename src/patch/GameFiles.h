@@ -3,6 +3,8 @@
 // Where the game keeps the files that a patch run touches, relative to the
 // game folder, and the names of their backups in the backup folder.
 
+#include <cstdint>
+
 #include "platform/PathSeparator.h"
 
 namespace mwp {
@@ -33,6 +35,13 @@ inline constexpr const char* kBackgroundNames[kBackgroundCount] = {
 
 // The record of the backups, in the backup folder (see BackupRecord.h).
 inline constexpr char kBackupRecordName[] = "Backup record.txt";
+
+// No file of the backup set is anywhere near this long (the executable, the
+// longest, is about 3 MiB), nor the record, a line or two for each file: a
+// longer file is not the game's, or the tool's, and is refused before it is
+// read.
+inline constexpr uint64_t kLongestGameFile = uint64_t{16} << 20;
+inline constexpr uint64_t kLongestBackupRecord = uint64_t{64} << 10;
 
 // What a file must be to serve as the pristine copy that every run starts from.
 enum class GameFileKind {

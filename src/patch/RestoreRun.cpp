@@ -17,7 +17,7 @@ constexpr const char* kScreenSizeKeys[] = {kScreenWidthKey, kScreenHeightKey};
 
 Status ReadText(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
-  Status status = ReadWholeFile(path, bytes);
+  Status status = ReadWholeFile(path, bytes, kLongestGameFile);
   text.assign(bytes.begin(), bytes.end());
   return status;
 }

@@ -72,7 +72,7 @@ Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
             StatusKind::kDamaged,
             path + " is not the Morvessan.exe that this tool converts: " + status.message());
       }
-      if (HoldsEveryCodePatch(bytes.data(), bytes.size())) {
+      if (HoldsAnyCodePatch(bytes.data(), bytes.size())) {
         const bool isBackup = checked.pristine == CheckedFile::Pristine::kInBackup;
         return Status::Error(
             StatusKind::kDamaged,
@@ -100,6 +100,14 @@ Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
   return Status::Ok();
 }
 
+// The refusal of a backup that is no longer as the record lists it.
+Status ChangedSinceSaved(const CheckedFile& checked, const char* what,
+                         const std::string& recordPath) {
+  return Status::Error(StatusKind::kDamaged,
+                       checked.backup + " has changed since it was saved: its " + what +
+                           " is not the one that " + recordPath + " lists. " + kPutTheOwnFileBack);
+}
+
 // A backup that the record lists must be there, exactly as listed.
 Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& checked,
                           PathKind backupKind, const std::string& recordPath) {
@@ -108,15 +116,18 @@ Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& c
                                                     recordPath + " lists it as the game's own " +
                                                     checked.file->name + ". " + kPutTheOwnFileBack);
   }
+  if (checked.bytes.size() != entry.length) return ChangedSinceSaved(checked, "length", recordPath);
   const std::string digest = ToHex(ComputeSha256(checked.bytes.data(), checked.bytes.size()));
-  if (checked.bytes.size() != entry.length || digest != entry.digest) {
-    return Status::Error(StatusKind::kDamaged,
-                         checked.backup + " has changed since it was saved: its " +
-                             (checked.bytes.size() != entry.length ? "length" : "SHA-256 digest") +
-                             " is not the one that " + recordPath + " lists. " +
-                             kPutTheOwnFileBack);
-  }
+  if (digest != entry.digest) return ChangedSinceSaved(checked, "SHA-256 digest", recordPath);
   return Status::Ok();
+}
+
+// Reads a game file or a backup, no longer than `limit`: a file longer than
+// the game's own could be is refused before it is read, as not the game's.
+Status ReadPristineCandidate(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes) {
+  Status status = ReadWholeFile(path, bytes, limit);
+  if (status.kind() != StatusKind::kDamaged) return status;
+  return Status::Error(StatusKind::kDamaged, status.message() + ". " + kPutTheOwnFileBack);
 }
 
 Status NoFileStatus(const std::string& path, PathKind kind) {
@@ -166,7 +177,7 @@ Status ReadRecord(CheckedFolder& folder, bool& found) {
   if (!status.ok() || kind == PathKind::kMissing) return status;
   if (kind != PathKind::kFile) return NoFileStatus(folder.recordPath, kind);
   std::vector<uint8_t> bytes;
-  status = ReadWholeFile(folder.recordPath, bytes);
+  status = ReadWholeFile(folder.recordPath, bytes, kLongestBackupRecord);
   if (!status.ok()) return status;
   found = true;
   return BackupRecord::Parse(std::string(bytes.begin(), bytes.end()), folder.recordPath,
@@ -189,6 +200,16 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
   }
 
   const BackupRecord::Entry* entry = folder.record.Find(file.name);
+  if (entry != nullptr && entry->absent && file.required) {
+    // No run records the game's executable or a background as absent: the
+    // game can't be without them. Taken at its word, the record would have an
+    // undo remove the file.
+    return Status::Error(StatusKind::kDamaged,
+                         folder.recordPath + " is damaged: its line \"# absent " + file.name +
+                             "\" says that the game had no " + file.name +
+                             ", which the game can't be without. Put the game's own " + file.name +
+                             " into " + folder.backupFolder + " and remove that line");
+  }
   if (entry != nullptr && entry->absent) {
     if (backupKind != PathKind::kMissing) {
       return Status::Error(checked.backup + " is there, though " + folder.recordPath +
@@ -199,7 +220,13 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
   } else if (backupKind == PathKind::kFile || entry != nullptr) {
     checked.pristine = CheckedFile::Pristine::kInBackup;
     if (backupKind == PathKind::kFile) {
-      status = ReadWholeFile(checked.backup, checked.bytes);
+      // The length first: a backup that grew past the record's is not read.
+      uint64_t length = 0;
+      if (entry != nullptr && QueryFileLength(checked.backup, length) && length != entry->length) {
+        return ChangedSinceSaved(checked, "length", folder.recordPath);
+      }
+      status = ReadPristineCandidate(
+          checked.backup, entry != nullptr ? entry->length : kLongestGameFile, checked.bytes);
       if (!status.ok()) return status;
     }
     if (entry != nullptr) {
@@ -217,11 +244,19 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
     }
   } else if (forRestore) {
     checked.pristine = CheckedFile::Pristine::kNone;
+    // Nothing to put back; but a required file that this tool converted
+    // would stay converted: refused, as a run refuses it.
+    if (file.required && checked.gameExists) {
+      status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
+      if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+      if (!status.ok()) return status;
+      checked.bytes.clear();
+    }
   } else if (gameKind != PathKind::kMissing) {
     // Read even when it is no file, so that the refusal gives the system's
     // reason.
     checked.pristine = CheckedFile::Pristine::kInGameFolder;
-    status = ReadWholeFile(checked.game, checked.bytes);
+    status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
     if (status.ok()) status = CheckPristineBytes(checked, checked.game);
     if (!status.ok()) return status;
     folder.record.SetSaved(file.name, checked.bytes.size(),

@@ -50,8 +50,12 @@ std::string WithTrailingSeparator(std::string path);
 // Reads a regular file whole. A pipe, a device or a folder is refused before
 // anything is read (opening never waits for a writer), and no more than the
 // length that the file has when it is opened is read, so that the buffer is
-// sized before the first byte comes in.
-Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents);
+// sized before the first byte comes in. A file longer than `limit` at that
+// moment is refused as kDamaged before a byte is read: a file that no longer
+// is what it claims (a backup grown to gigabytes, say) costs no memory.
+constexpr uint64_t kNoLengthLimit = UINT64_MAX;
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents,
+                     uint64_t limit = kNoLengthLimit);
 
 // The names of the entries of a folder, without "." and "..", in no
 // particular order.

@@ -27,6 +27,12 @@ bool IsTemporaryName(const std::string& name) {
 
 std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
 
+Status TooLongStatus(const std::string& path, uint64_t length, uint64_t limit) {
+  return Status::Error(StatusKind::kDamaged, path + " is " + std::to_string(length) +
+                                                 " bytes long, more than such a file can be (" +
+                                                 std::to_string(limit) + " bytes at most)");
+}
+
 Status ErrnoStatus(const std::string& what, const std::string& path) {
   const int error = errno;
   const std::string reason = SystemReason(error);

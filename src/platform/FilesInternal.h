@@ -3,6 +3,7 @@
 // What each system's file layer gives the shared part (FilesCommon.cpp), and
 // nothing else sees.
 
+#include <cstdint>
 #include <string>
 
 #include "base/Status.h"
@@ -14,5 +15,8 @@ namespace mwp {
 // it (FAT, exFAT, a file that is a mount point of its own), `unsupported` is
 // true and the error says why; the caller then keeps a copy instead.
 Status LinkBeside(const std::string& path, std::string& link, bool& unsupported);
+
+// The refusal of ReadWholeFile for a file of `length` bytes, past `limit`.
+Status TooLongStatus(const std::string& path, uint64_t length, uint64_t limit);
 
 }  // namespace mwp

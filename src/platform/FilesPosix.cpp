@@ -143,11 +143,15 @@ Status OpenForReading(const std::string& path, StdioFile& file) {
   return Status::Ok();
 }
 
-Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, uint64_t limit) {
   int fd = -1;
   uint64_t size = 0;
   Status status = OpenRegularFile(path, "Can't read", fd, size);
   if (!status.ok()) return status;
+  if (size > limit) {
+    ::close(fd);
+    return TooLongStatus(path, size, limit);
+  }
   if (size > contents.max_size()) {
     ::close(fd);
     errno = EFBIG;

@@ -277,7 +277,7 @@ Status CheckIsDiskFile(HANDLE file, const std::string& what, const std::string& 
 
 }  // namespace
 
-Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, uint64_t limit) {
   if (IsFolder(path)) return IsAFolderStatus("Can't read", path);
   Handle file(OpenExisting(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!file.valid()) return LastErrorStatus("Can't open", path);
@@ -285,6 +285,9 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
   if (!status.ok()) return status;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size)) return LastErrorStatus("Can't read", path);
+  if (static_cast<uint64_t>(size.QuadPart) > limit) {
+    return TooLongStatus(path, static_cast<uint64_t>(size.QuadPart), limit);
+  }
   if (static_cast<uint64_t>(size.QuadPart) > contents.max_size()) {
     return WindowsStatus("Can't read", path, ERROR_FILE_TOO_LARGE);
   }

@@ -106,14 +106,12 @@ TEST(ExeImage, RefusesADamagedHeaderSayingWhy) {
   }
 }
 
-TEST(ExeImage, RecognisesAConvertedExecutableWhateverItsSize) {
+// One patch in place is enough: the game's own code holds none of them, and
+// an executable with part of a conversion set back is still not the game's.
+TEST(ExeImage, RecognisesAConvertedExecutableByAnyOnePatchWhateverItsSize) {
   const Bytes original = StandIn(kExpectedMinimumExecutableSize, 23);
-  EXPECT_FALSE(HoldsEveryCodePatch(original.data(), original.size()));
+  EXPECT_FALSE(HoldsAnyCodePatch(original.data(), original.size()));
 
-  size_t farthestEnd = 0;
-  for (const ExeCodePatch& patch : ExeCodePatchList) {
-    farthestEnd = std::max<size_t>(farthestEnd, patch.position + patch.length);
-  }
   ScratchFolder folder;
   const std::string path = folder.Path("Morvessan.exe");
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{2560, 1440}}) {
@@ -121,21 +119,20 @@ TEST(ExeImage, RecognisesAConvertedExecutableWhateverItsSize) {
     WriteBytes(path, original);
     Status status = PatchExecutable(path, {width, height}, true);
     ASSERT_TRUE(status.ok()) << status.message();
-    Bytes patched = ReadBytes(path);
-    EXPECT_TRUE(HoldsEveryCodePatch(patched.data(), patched.size()));
+    const Bytes patched = ReadBytes(path);
+    EXPECT_TRUE(HoldsAnyCodePatch(patched.data(), patched.size()));
     EXPECT_TRUE(CheckExecutableLayout(patched.data(), patched.size()).ok());
-    EXPECT_FALSE(HoldsEveryCodePatch(patched.data(), farthestEnd - 1));
 
-    // Each patch's first byte put back as it was (or, where the stand-in had the
-    // same byte by chance, changed otherwise); patches 1 and 2 are values only.
+    // Each patch alone, on the game's own bytes: found, but for patches 1
+    // and 2, which are values only; and found no more when the file ends
+    // before its last byte.
     for (const ExeCodePatch& patch : ExeCodePatchList) {
-      uint8_t& byte = patched[patch.position];
-      const uint8_t written = byte;
-      byte = original[patch.position] != written ? original[patch.position]
-                                                 : static_cast<uint8_t>(written ^ 0xFF);
-      EXPECT_EQ(HoldsEveryCodePatch(patched.data(), patched.size()), patch.bytes[0] == '{')
+      Bytes one = original;
+      std::copy_n(patched.begin() + patch.position, patch.length, one.begin() + patch.position);
+      EXPECT_EQ(HoldsAnyCodePatch(one.data(), one.size()), patch.bytes[0] != '{')
           << "patch at 0x" << std::hex << patch.position;
-      byte = written;
+      EXPECT_FALSE(HoldsAnyCodePatch(one.data(), patch.position + patch.length - 1))
+          << "patch at 0x" << std::hex << patch.position;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,9 +155,15 @@ TEST_F(ProvenBackupsTest, OnlyTheGamesOwnUnconvertedExecutableIsTaken) {
     const std::vector<uint8_t>& executable;
     const char* reason;
   };
+  // One patch's first byte set back as the game has it; the others stay.
+  std::vector<uint8_t> partly = converted;
+  const size_t thirdPatch = 0x18D25A;
+  partly[thirdPatch] = ReadBytes(game_ + "Backup/" + kExecutableName)[thirdPatch];
+  ASSERT_NE(partly, converted);
   const Case cases[] = {
       {"random bytes", random, "is not the Morvessan.exe that this tool converts"},
       {"converted", converted, "was already converted by this tool"},
+      {"converted, one patch set back in part", partly, "was already converted by this tool"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +181,97 @@ TEST_F(ProvenBackupsTest, OnlyTheGamesOwnUnconvertedExecutableIsTaken) {
     EXPECT_NE(Message().find("Nothing was changed."), std::string::npos) << Message();
     EXPECT_EQ(GameFiles(), before);
     EXPECT_FALSE(Exists(game_ + "Backup"));
+  }
+}
+
+// The backup folder's entries with their lengths, read without reading them.
+std::map<std::string, uint64_t> EntriesWithLengths(const std::string& folder) {
+  std::map<std::string, uint64_t> entries;
+  std::vector<std::string> names;
+  EXPECT_TRUE(ListFolder(folder, names).ok());
+  for (const std::string& name : names) {
+    uint64_t length = 0;
+    EXPECT_TRUE(QueryFileLength(folder + name, length)) << name;
+    entries[name] = length;
+  }
+  return entries;
+}
+
+// What a hand or a damaged disk leaves in the backup folder is refused by
+// name, by a run and by an undo alike, before anything changes, and is never
+// read past what the game's own file could be.
+TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunAndTheUndo) {
+  constexpr uintmax_t kTwoGigabytes = uintmax_t{2} << 30;
+  // Paths in the backup folder of the case's game folder.
+  struct Paths {
+    std::string folder, record, exe, background;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const Paths&)> damage;
+    std::function<std::string(const Paths&)> reason;
+  };
+  auto grow = [](const std::string& path) {
+    std::filesystem::resize_file(std::filesystem::u8path(path), kTwoGigabytes);
+  };
+  const Case cases[] = {
+      {"the executable recorded as absent",
+       [](const Paths& p) {
+         ASSERT_TRUE(RemoveFile(p.exe).ok());
+         BackupRecord parsed;
+         const std::vector<uint8_t> text = ReadBytes(p.record);
+         ASSERT_TRUE(BackupRecord::Parse({text.begin(), text.end()}, p.record, parsed).ok());
+         parsed.SetAbsent(kExecutableName);
+         const std::string changed = parsed.Format();
+         WriteBytes(p.record, {changed.begin(), changed.end()});
+       },
+       [](const Paths& p) {
+         return p.record + " is damaged: its line \"# absent Morvessan.exe\"";
+       }},
+      {"a backup grown to 2 GB", [&](const Paths& p) { grow(p.background); },
+       [](const Paths& p) { return p.background + " has changed since it was saved: its length"; }},
+      {"the record grown to 2 GB", [&](const Paths& p) { grow(p.record); },
+       [](const Paths& p) {
+         return p.record + " is 2147483648 bytes long, more than such a file can be";
+       }},
+      {"a backup of 2 GB and no record",
+       [&](const Paths& p) {
+         ASSERT_TRUE(RemoveFile(p.record).ok());
+         grow(p.background);
+       },
+       [](const Paths& p) {
+         return p.background + " is 2147483648 bytes long, more than such a file can be";
+       }},
+      {"every backup gone, the executable left converted",
+       [](const Paths& p) {
+         std::vector<std::string> names;
+         ASSERT_TRUE(ListFolder(p.folder, names).ok());
+         for (const std::string& name : names) ASSERT_TRUE(RemoveFile(p.folder + name).ok());
+       },
+       [this](const Paths&) {
+         return game_ + kExecutableName + " was already converted by this tool";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder other("proven");
+    game_ = other.Path("game/");
+    ASSERT_TRUE(MakeSampleGame(game_, false).ok());
+    ASSERT_TRUE(Patch({1920, 1080})) << Message();
+    const std::string folder = game_ + "Backup" MWP_SEP;
+    const Paths paths{folder, folder + kBackupRecordName, folder + kExecutableName,
+                      folder + kBackgroundNames[1]};
+    c.damage(paths);
+    const auto before = GameFiles();
+    const auto backupsBefore = EntriesWithLengths(folder);
+
+    EXPECT_FALSE(Patch({1024, 768}));
+    EXPECT_NE(Message().find(c.reason(paths)), std::string::npos) << Message();
+    EXPECT_NE(Message().find("Nothing was changed."), std::string::npos) << Message();
+    EXPECT_FALSE(Restore());
+    EXPECT_NE(Message().find(c.reason(paths)), std::string::npos) << Message();
+    EXPECT_EQ(GameFiles(), before);
+    EXPECT_EQ(EntriesWithLengths(folder), backupsBefore);
   }
 }
 
