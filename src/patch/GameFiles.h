@@ -47,6 +47,7 @@ inline constexpr uint64_t kLongestBackupRecord = uint64_t{64} << 10;
 enum class GameFileKind {
   kExecutable,  // the game's 32-bit executable, laid out as the patches expect
   kImage,       // one image record that reads without damage
+  kTextWindow,  // such an image that the tool widens: a HUD text window
   kBackground,  // a sequence header followed by such a record
   kText,        // any readable file
   kConfig,      // the configuration: any readable file; an undo puts back only
@@ -69,8 +70,8 @@ struct GameFile {
 // Saved once each, when their backups are missing, in this order.
 inline constexpr GameFile kBackupSet[] = {
     {"", kExecutableName, GameFileKind::kExecutable, true, true},
-    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kImage, true, true},
-    {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kImage, true, true},
+    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kTextWindow, true, true},
+    {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kTextWindow, true, true},
     {kHudPiecesFolder, "Hud Background.frm16", GameFileKind::kImage, false, false},
     {kHudPiecesFolder, "Hud Background Without Lion.frm16", GameFileKind::kImage, false, false},
     {kHudLayoutFolder, kHudLayoutText, GameFileKind::kText, false, true},

@@ -1,12 +1,16 @@
 #include "patch/RunChecks.h"
 
+#include <algorithm>
 #include <set>
 
 #include "base/Sha256.h"
 #include "exepatch/ExeImage.h"
 #include "formats/Frame16.h"
+#include "formats/GameScreen.h"
 #include "formats/Seq16.h"
 #include "platform/Files.h"
+#include "widen/HudImageWidener.h"
+#include "widen/HudLayoutText.h"
 
 namespace mwp {
 
@@ -59,9 +63,30 @@ constexpr char kPutTheOwnFileBack[] =
     "Put the game's own file back there (for instance from the game's installer or a copy you "
     "trust) and run the tool again";
 
+// A file of the backup set that this tool wrote, found where the game's own
+// belongs: refused, since the game's own file is then nowhere.
+Status ConvertedByTheTool(const CheckedFile& checked, const std::string& path,
+                          const std::string& how) {
+  const bool isBackup = checked.pristine == CheckedFile::Pristine::kInBackup;
+  return Status::Error(
+      StatusKind::kDamaged,
+      path + " was already converted by this tool (" + how + "), " +
+          (isBackup ? std::string("so it is not the game's own file. ")
+                    : "and " + checked.backup + " holds no copy of the game's own file. ") +
+          "Put the game's own " + checked.file->name + " back" + (isBackup ? " there" : "") +
+          " (for instance from the game's installer or a copy you trust) and run the tool again");
+}
+
+std::string SizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 // The game's own file of this kind, read whole: an image or background that
-// reads without damage, the game's executable unconverted. `path` is where
-// the bytes came from.
+// reads without damage, the game's executable laid out as the patches expect.
+// Where the kind can show it, it is not one this tool converted: an
+// executable with a code patch in place, a text window or background larger
+// than the game's own, the tool's own layout text. `path` is where the bytes
+// came from.
 Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
   const std::vector<uint8_t>& bytes = checked.bytes;
   switch (checked.file->kind) {
@@ -73,27 +98,42 @@ Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
             path + " is not the Morvessan.exe that this tool converts: " + status.message());
       }
       if (HoldsAnyCodePatch(bytes.data(), bytes.size())) {
-        const bool isBackup = checked.pristine == CheckedFile::Pristine::kInBackup;
-        return Status::Error(
-            StatusKind::kDamaged,
-            path + " was already converted by this tool, " +
-                (isBackup ? std::string("so it is not the game's own file. ")
-                          : "and " + checked.backup + " holds no copy of the game's own file. ") +
-                "Put the game's own Morvessan.exe back" + (isBackup ? " there" : "") +
-                " (for instance from the game's installer) and run the tool again");
+        return ConvertedByTheTool(checked, path, "it holds the tool's code patches");
       }
       return Status::Ok();
     }
-    case GameFileKind::kImage: {
+    case GameFileKind::kImage:
+    case GameFileKind::kTextWindow: {
       Frame16 image;
-      return ReadFrame16FromBytes(bytes, image).WithContext(path + ": ");
+      Status status = ReadFrame16FromBytes(bytes, image).WithContext(path + ": ");
+      const int32_t ownWidth = HudTextWindowWidth(kNativeScreenWidth);
+      if (status.ok() && checked.file->kind == GameFileKind::kTextWindow && image.W > ownWidth) {
+        return ConvertedByTheTool(checked, path,
+                                  "it is " + std::to_string(image.W) +
+                                      " pixels wide; the game's own text window is " +
+                                      std::to_string(ownWidth));
+      }
+      return status;
     }
     case GameFileKind::kBackground: {
       Frame16 image;
       Seq16Header header;
-      return ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image).WithContext(path + ": ");
+      Status status =
+          ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image).WithContext(path + ": ");
+      if (status.ok() && (image.W > kNativeScreenWidth || image.H > kNativeScreenHeight)) {
+        return ConvertedByTheTool(checked, path,
+                                  "it is " + SizeText(image.W, image.H) +
+                                      " pixels, larger than the game's own screen of " +
+                                      SizeText(kNativeScreenWidth, kNativeScreenHeight));
+      }
+      return status;
     }
     case GameFileKind::kText:
+      if (std::equal(bytes.begin(), bytes.end(), StandAloneFrameText.begin(),
+                     StandAloneFrameText.end())) {
+        return ConvertedByTheTool(checked, path, "it holds the tool's own layout text");
+      }
+      return Status::Ok();
     case GameFileKind::kConfig:
       return Status::Ok();
   }
@@ -184,6 +224,13 @@ Status ReadRecord(CheckedFolder& folder, bool& found) {
                              folder.record);
 }
 
+// Whether the backups checked so far are of an earlier run: every release
+// saved the executable first.
+bool HoldsEarlierBackups(const CheckedFolder& folder) {
+  return !folder.files.empty() && folder.files.front().file->kind == GameFileKind::kExecutable &&
+         folder.files.front().pristine == CheckedFile::Pristine::kInBackup;
+}
+
 // Reads the backup, or where none is listed or present the game's own file,
 // as the pristine copy, and proves it.
 Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, bool forRestore) {
@@ -244,14 +291,21 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
     }
   } else if (forRestore) {
     checked.pristine = CheckedFile::Pristine::kNone;
-    // Nothing to put back; but a required file that this tool converted
-    // would stay converted: refused, as a run refuses it.
-    if (file.required && checked.gameExists) {
+    // Nothing to put back; but a file that this tool converts, found
+    // converted, would stay so: refused, as a run refuses it.
+    if (file.replacedByEveryRun && file.kind != GameFileKind::kConfig && checked.gameExists) {
       status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
       if (status.ok()) status = CheckPristineBytes(checked, checked.game);
       if (!status.ok()) return status;
       checked.bytes.clear();
     }
+  } else if (file.kind == GameFileKind::kConfig && !file.inVirtualStore &&
+             gameKind != PathKind::kMissing && HoldsEarlierBackups(folder)) {
+    // Backups without the configuration's, and a record that says nothing
+    // of it, are an earlier release's, which did not save it: the
+    // configuration may hold that release's size, and nothing can show
+    // whether it does. Not saved as the game's own; an undo leaves its size.
+    checked.pristine = CheckedFile::Pristine::kNone;
   } else if (gameKind != PathKind::kMissing) {
     // Read even when it is no file, so that the refusal gives the system's
     // reason.

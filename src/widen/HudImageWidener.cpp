@@ -10,8 +10,6 @@
 namespace mwp {
 namespace {
 
-// The HUD leaves this much of the screen's width to the rest of the interface.
-constexpr int32_t kHudScreenMargin = 400;
 // Every row grows by repeating the pixel of this column.
 constexpr int32_t kWideningColumn = 351;
 // Inserted runs hold at most 62 pixels, one less than a control byte allows.
@@ -227,7 +225,7 @@ class HudLayerWidener {
 // `name` names the image in messages and log lines.
 WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
                                 WidenedImage& widened, RunReporter& reporter) {
-  const int32_t newW = targetWidth - kHudScreenMargin;
+  const int32_t newW = HudTextWindowWidth(targetWidth);
 
   Frame16& image = widened.image;
   Status status = image.ReadHeader(source);

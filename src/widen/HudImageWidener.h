@@ -9,6 +9,11 @@
 
 namespace mwp {
 
+// The width of a HUD text window on a screen `screenWidth` pixels wide: the
+// HUD leaves 400 pixels of the screen's width to the rest of the interface.
+// The game's own windows, for its 800 pixels, are 400 wide.
+constexpr int32_t HudTextWindowWidth(int32_t screenWidth) { return screenWidth - 400; }
+
 // Rebuilds a HUD text window image (a run-coded Frame16 of Type 68) for a
 // screen `targetWidth` pixels wide. The image becomes targetWidth - 400 pixels
 // wide: every row keeps its columns 0 to 351, repeats the pixel of column 351 as

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -242,6 +243,54 @@ TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunA
        [](const Paths& p) {
          return p.background + " is 2147483648 bytes long, more than such a file can be";
        }},
+      {"a background's backup gone from a folder without a record",
+       [](const Paths& p) {
+         ASSERT_TRUE(RemoveFile(p.record).ok());
+         ASSERT_TRUE(RemoveFile(p.folder + kBackgroundNames[2]).ok());
+       },
+       [this](const Paths&) {
+         return game_ + kBackgroundFolder + kBackgroundNames[2] +
+                " was already converted by this tool (it is 1920x1080 pixels";
+       }},
+      {"a text window's backup gone from a folder without a record",
+       [](const Paths& p) {
+         ASSERT_TRUE(RemoveFile(p.record).ok());
+         ASSERT_TRUE(RemoveFile(p.folder + kHudTextWindowTop).ok());
+       },
+       [this](const Paths&) {
+         return game_ + kHudTextWindowFolder + kHudTextWindowTop +
+                " was already converted by this tool (it is 1520 pixels wide";
+       }},
+      {"a layout text's backup gone from a folder without a record",
+       [](const Paths& p) {
+         ASSERT_TRUE(RemoveFile(p.record).ok());
+         ASSERT_TRUE(RemoveFile(p.folder + kHudLayoutText).ok());
+       },
+       [this](const Paths&) {
+         return game_ + kHudLayoutFolder + kHudLayoutText +
+                " was already converted by this tool (it holds the tool's own layout text";
+       }},
+      {"a converted background as a backup that the record does not list",
+       [this](const Paths& p) {
+         const std::string name = kBackgroundNames[4];
+         WriteBytes(p.folder + name, ReadBytes(game_ + kBackgroundFolder + name));
+         BackupRecord parsed;
+         const std::vector<uint8_t> text = ReadBytes(p.record);
+         ASSERT_TRUE(BackupRecord::Parse({text.begin(), text.end()}, p.record, parsed).ok());
+         std::string kept;
+         for (const GameFile& file : kBackupSet) {
+           const BackupRecord::Entry* entry = parsed.Find(file.name);
+           if (file.name == name || entry == nullptr) continue;
+           kept += entry->absent ? "# absent " + entry->name + "\n"
+                                 : "# bytes " + std::to_string(entry->length) + " " + entry->name +
+                                       "\n" + entry->digest + "  " + entry->name + "\n";
+         }
+         WriteBytes(p.record, {kept.begin(), kept.end()});
+       },
+       [](const Paths& p) {
+         return p.folder + kBackgroundNames[4] +
+                " was already converted by this tool (it is 1920x1080 pixels";
+       }},
       {"every backup gone, the executable left converted",
        [](const Paths& p) {
          std::vector<std::string> names;
@@ -250,6 +299,18 @@ TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunA
        },
        [this](const Paths&) {
          return game_ + kExecutableName + " was already converted by this tool";
+       }},
+      {"every backup gone, the executable set back but a background left converted",
+       [this](const Paths& p) {
+         const std::vector<uint8_t> own = ReadBytes(p.exe);
+         std::vector<std::string> names;
+         ASSERT_TRUE(ListFolder(p.folder, names).ok());
+         for (const std::string& name : names) ASSERT_TRUE(RemoveFile(p.folder + name).ok());
+         WriteBytes(game_ + kExecutableName, own);
+       },
+       [this](const Paths&) {
+         return game_ + kHudTextWindowFolder + kHudTextWindowBottom +
+                " was already converted by this tool";
        }},
   };
   for (const Case& c : cases) {
@@ -273,6 +334,38 @@ TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunA
     EXPECT_EQ(GameFiles(), before);
     EXPECT_EQ(EntriesWithLengths(folder), backupsBefore);
   }
+}
+
+// An earlier release saved no configuration: what the game folder's holds
+// may be that release's size, and is never saved as the game's own. The undo
+// leaves its size, and says so.
+TEST_F(ProvenBackupsTest, AnEarlierReleasesBackupsNeverTakeTheConfigurationForTheGamesOwn) {
+  auto original = GameFiles();
+  ASSERT_TRUE(Patch({1024, 768})) << Message();
+  ASSERT_TRUE(RemoveFile(game_ + "Backup/" + kBackupRecordName).ok());
+  ASSERT_TRUE(RemoveFile(game_ + "Backup/" + kConfigName).ok());
+
+  ASSERT_TRUE(Patch({1280, 720})) << Message();
+  EXPECT_FALSE(Exists(game_ + "Backup/" + kConfigName));
+  BackupRecord record;
+  const std::string recordPath = game_ + "Backup/" + kBackupRecordName;
+  const std::vector<uint8_t> text = ReadBytes(recordPath);
+  ASSERT_TRUE(BackupRecord::Parse({text.begin(), text.end()}, recordPath, record).ok());
+  EXPECT_EQ(record.Find(kConfigName), nullptr);
+  ASSERT_TRUE(Patch({1920, 1080})) << Message();
+  EXPECT_FALSE(Exists(game_ + "Backup/" + kConfigName));
+
+  ASSERT_TRUE(Restore()) << Message();
+  EXPECT_NE(std::find(reporter_.logs.begin(), reporter_.logs.end(),
+                      std::string("Put back ") + kConfigName +
+                          ": no backup, its screen size stays as it is\n"),
+            reporter_.logs.end());
+  auto restored = GameFiles();
+  const std::vector<uint8_t> config = restored[kConfigName];
+  EXPECT_NE(std::string(config.begin(), config.end()).find("Screen Width=1920"), std::string::npos);
+  restored.erase(kConfigName);
+  original.erase(kConfigName);
+  EXPECT_EQ(restored, original);
 }
 
 // A run repeated at the same size finds every game file holding what it would
