@@ -417,7 +417,14 @@ Status AtomicFileWriter::Create() {
       if (errno == EEXIST) continue;
       return ErrnoStatus("Can't write", destination_);
     }
-    if (replaces) ::fchmod(fd, info.st_mode & 07777);
+    // Left at 0600 the new file would shut every other user out of it, and
+    // the game run as another user could not read it: a failure is an error.
+    if (replaces && ::fchmod(fd, info.st_mode & 07777) != 0) {
+      Status status = ErrnoStatus("Can't give the mode of the file it replaces to", destination_);
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      return status;
+    }
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
       Status status = ErrnoStatus("Can't write", destination_);

@@ -125,6 +125,30 @@ TEST_F(FaultTest, ReadOnlyGameFolder) {
 
 // A backup folder that can't take the backups still to be made is found
 // before anything is written.
+// A replaced file keeps its mode; where the system won't give it, the run
+// fails rather than leave files that only their owner can read.
+TEST_F(FaultTest, ReplacedFilesKeepTheirModeOrTheRunFails) {
+  const std::string exe = game_ + "Morvessan.exe";
+  const std::string top = game_ + kTop;
+  ASSERT_EQ(chmod(exe.c_str(), 0751), 0);
+  ASSERT_EQ(chmod(top.c_str(), 0640), 0);
+  auto mode = [](const std::string& path) {
+    struct stat info;
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+
+  CommandResult failed = Patch("ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 LD_PRELOAD=" +
+                               Quote(MWP_FAILING_FCHMOD_PATH));
+  ExpectFailure(failed, "Can't give the mode of the file it replaces to ");
+  EXPECT_NE(failed.err.find("Nothing was changed."), std::string::npos) << failed.err;
+  EXPECT_TRUE(Snapshot(game_) == original_);
+
+  ASSERT_EQ(Patch().exitStatus, 0);
+  EXPECT_EQ(mode(exe), 0751u);
+  EXPECT_EQ(mode(top), 0640u);
+}
+
 TEST_F(FaultTest, ReadOnlyBackupFolderWithBackupsMissing) {
   if (!Root()) GTEST_SKIP() << "needs root to run the tool as another user";
   ASSERT_EQ(mkdir((game_ + "Backup").c_str(), 0555), 0);
