@@ -26,6 +26,9 @@ constexpr uint64_t kSectionHeaderSize = 40;
 constexpr uint64_t kSectionAddressField = 12;  // in a section header
 constexpr uint64_t kSectionRawSizeField = 16;
 constexpr uint64_t kSectionRawOffsetField = 20;
+// The Windows loader's own limit: a count above it is damage, whatever bytes
+// follow the headers.
+constexpr uint16_t kMostSectionsWindowsLoads = 96;
 
 static_assert(kExpectedMinimumExecutableSize >= kPeOffsetField + 4,
               "a file of the minimum size holds the whole DOS header");
@@ -142,6 +145,11 @@ Status CheckExecutableLayout(const uint8_t* data, size_t size) {
 
   const uint64_t table = optional + optionalSize;
   const uint16_t sectionCount = LoadLE16(data + pe + kSectionCountField);
+  if (sectionCount > kMostSectionsWindowsLoads) {
+    return Status::Error("its header is damaged (it counts " + std::to_string(sectionCount) +
+                         " sections; Windows loads no program with more than " +
+                         std::to_string(kMostSectionsWindowsLoads) + ")");
+  }
   if (!Inside(table, sectionCount * kSectionHeaderSize, size)) {
     return Status::Error("its section table runs past the end of the file");
   }

@@ -82,6 +82,8 @@ TEST(ExeImage, RefusesADamagedHeaderSayingWhy) {
        },
        "do not cover all of the code"},
       {"no section", [](Bytes& b) { Set16(b, kSectionCount, 0); }, "do not cover all of the code"},
+      {"a section count of 0xFFFF", [](Bytes& b) { Set16(b, kSectionCount, 0xFFFF); },
+       "it counts 65535 sections; Windows loads no program with more than 96"},
       {"a section's data past the end",
        [](Bytes& b) { Set32(b, kSectionRawSize, uint32_t(b.size()) - kStandInSectionStart + 1); },
        "its sections run past the end of the file"},
