@@ -7,6 +7,7 @@
 
 #include "exepatch/ExePatcher.h"
 #include "patch/Backups.h"
+#include "patch/ClearedReadOnlyMarks.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
@@ -123,20 +124,26 @@ bool Run::Execute() {
   if (!status.ok()) return Fail(status);
 
   // The game's reader would keep the old size of a read-only file; the mark
-  // goes, and is not set again.
+  // goes with the swap.
+  ClearedReadOnlyMarks marks;
   for (const CheckedFile& file : checked_.files) {
     if (file.file->kind != GameFileKind::kConfig || !file.gameExists) continue;
-    status = ClearReadOnlyMark(file.game);
-    if (!status.ok()) return Fail(status);
+    status = marks.Clear(file.game);
+    if (!status.ok()) break;
   }
   bool undone = true;
-  status = staged_.PublishAll(undone);
+  if (status.ok()) status = staged_.PublishAll(undone);
   if (!status.ok() && !undone) {
+    marks.Keep();
     reporter_.ShowMessage(
         HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
     return false;
   }
-  if (!status.ok()) return Fail(status);
+  if (!status.ok()) {
+    marks.PutBack();
+    return Fail(status);
+  }
+  marks.Keep();
   reporter_.Log("Done!\n");
   return true;
 }

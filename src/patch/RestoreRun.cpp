@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "patch/ClearedReadOnlyMarks.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
@@ -122,14 +123,20 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
       return false;
     }
   }
+  ClearedReadOnlyMarks marks;
   for (const CheckedFile& config : checked.files) {
     if (config.file->kind == GameFileKind::kConfig && config.gameExists &&
         config.pristine == CheckedFile::Pristine::kInBackup && status.ok()) {
-      status = ClearReadOnlyMark(config.game);
+      status = marks.Clear(config.game);
     }
   }
   bool undone = true;
   if (status.ok()) status = staged.PublishAll(undone);
+  if (status.ok() || !undone) {
+    marks.Keep();
+  } else {
+    marks.PutBack();
+  }
   if (!status.ok()) {
     reporter.ShowMessage(undone ? RefusalMessage(status)
                                 : HalfDoneMessage(status,

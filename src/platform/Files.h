@@ -277,7 +277,8 @@ class RandomAccessFile {
 // read-only attribute, which the game's profile writer honours; on POSIX
 // systems the owner's missing write permission.
 Status IsMarkedReadOnly(const std::string& path, bool& readOnly);
-// Clears the mark and changes nothing else about the file's mode.
-Status ClearReadOnlyMark(const std::string& path);
+// Sets or clears the mark and changes nothing else about the file's mode.
+Status SetReadOnlyMark(const std::string& path, bool marked);
+inline Status ClearReadOnlyMark(const std::string& path) { return SetReadOnlyMark(path, false); }
 
 }  // namespace mwp

@@ -610,11 +610,13 @@ Status IsMarkedReadOnly(const std::string& path, bool& readOnly) {
   return Status::Ok();
 }
 
-Status ClearReadOnlyMark(const std::string& path) {
+Status SetReadOnlyMark(const std::string& path, bool marked) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't read", path);
-  if ((info.st_mode & S_IWUSR) != 0) return Status::Ok();
-  if (::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+  if (((info.st_mode & S_IWUSR) == 0) == marked) return Status::Ok();
+  const mode_t mode =
+      marked ? (info.st_mode & 07777 & ~S_IWUSR) : ((info.st_mode & 07777) | S_IWUSR);
+  if (::chmod(path.c_str(), mode) != 0) {
     return ErrnoStatus("Can't change the read-only mark of", path);
   }
   return Status::Ok();

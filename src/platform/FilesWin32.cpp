@@ -740,13 +740,15 @@ Status IsMarkedReadOnly(const std::string& path, bool& readOnly) {
   return Status::Ok();
 }
 
-Status ClearReadOnlyMark(const std::string& path) {
+Status SetReadOnlyMark(const std::string& path, bool marked) {
   const std::wstring wide = Utf8ToWide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorStatus("Can't read", path);
-  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return Status::Ok();
+  if (((attributes & FILE_ATTRIBUTE_READONLY) != 0) == marked) return Status::Ok();
   // Every other attribute is passed back as it was.
-  if (!SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+  const DWORD changed =
+      marked ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~FILE_ATTRIBUTE_READONLY;
+  if (!SetFileAttributesW(wide.c_str(), changed)) {
     return LastErrorStatus("Can't change the read-only mark of", path);
   }
   return Status::Ok();

@@ -296,6 +296,9 @@ TEST_F(FaultTest, AnExecutableThatCannotBeReplacedChangesNothing) {
       continue;
     }
     game_ = MakeGame(name);
+    // A read-only configuration loses its mark only with a swap that holds.
+    const std::string config = game_ + "Morvessan.CFG";
+    ASSERT_EQ(chmod(config.c_str(), 0444), 0);
     const std::string exe = Quote(game_ + "Morvessan.exe");
     const std::string outside = Quote(root_ + "mounted.exe");
     // Shell commands run before the tool, in the same shell.
@@ -319,6 +322,8 @@ TEST_F(FaultTest, AnExecutableThatCannotBeReplacedChangesNothing) {
     EXPECT_TRUE(Snapshot(game_) == before);
     struct stat info;
     EXPECT_NE(stat((game_ + "Backup").c_str(), &info), 0) << "no backup folder may stay";
+    ASSERT_EQ(stat(config.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
     RunCommand("chmod 755 " + Quote(game_));
   }
 }
