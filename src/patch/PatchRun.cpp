@@ -108,6 +108,9 @@ bool Run::Execute() {
   RemoveLeftoverTemporaries(paths_);
   Status status = CheckGameFolderBeforeChanges(paths_, checked_);
   if (!status.ok()) {
+    // A probe of the write checks whose removal failed goes with the other
+    // leftovers, if it will go now.
+    RemoveLeftoverTemporaries(paths_);
     reporter_.ShowMessage(status.message());
     return false;
   }

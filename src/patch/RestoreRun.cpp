@@ -79,6 +79,9 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   CheckedFolder checked;
   Status status = CheckBackupsBeforeRestore(paths, checked);
   if (!status.ok()) {
+    // A probe of the write checks whose removal failed goes with the other
+    // leftovers, if it will go now.
+    RemoveLeftoverTemporaries(paths);
     reporter.ShowMessage(status.message());
     return false;
   }
