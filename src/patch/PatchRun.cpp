@@ -165,7 +165,12 @@ bool Run::CheckRequest() {
     return false;
   }
   target_ = *request_.size;
-  if (!FileExists(paths_.Of(kExecutableName).game)) {
+  const std::string& exe = paths_.Of(kExecutableName).game;
+  if (DirExists(exe)) {
+    reporter_.ShowMessage("Error! " + exe + " is a folder, not the game's Morvessan.exe!");
+    return false;
+  }
+  if (!FileExists(exe)) {
     reporter_.ShowMessage("Error! Morvessan.exe not found!");
     return false;
   }

@@ -155,7 +155,7 @@ const Refusal kRefusals[] = {
        unlink((g + "Morvessan.exe").c_str());
        mkdir((g + "Morvessan.exe").c_str(), 0755);
      },
-     "Error! Morvessan.exe not found!\n"},
+     "Error! %sMorvessan.exe is a folder, not the game's Morvessan.exe!\n"},
     {"FileNamedBackupBlocksTheFolder", [](const std::string& g) { WriteText(g + "Backup", "x"); },
      "Error! Can't create directory: %sBackup/ (a file of that name is in the way). Nothing was "
      "changed.\n"},
