@@ -325,6 +325,7 @@ bool Run::StageConfigAndExecutable() {
   if (!status.ok()) return Fail(status);
   // Windows' own copy, which the game reads when it has one.
   for (const CheckedFile& file : checked_.files) {
+    if (IsGoneFromVirtualStore(file)) reporter_.Log(VirtualStoreCopyGoneLine(file.game));
     if (!file.file->inVirtualStore || !file.gameExists) continue;
     reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
                   "\n");

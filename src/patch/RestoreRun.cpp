@@ -95,7 +95,9 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
     const std::string relative =
         file.file->inVirtualStore ? file.game : file.game.substr(gameFolder.size());
     const bool isConfig = file.file->kind == GameFileKind::kConfig;
-    if (file.pristine == CheckedFile::Pristine::kNone) {
+    if (IsGoneFromVirtualStore(file)) {
+      restored.push_back(VirtualStoreCopyGoneLine(file.game));
+    } else if (file.pristine == CheckedFile::Pristine::kNone) {
       const BackupRecord::Entry* entry = checked.record.Find(file.file->name);
       if (entry != nullptr && file.gameExists) {
         // The game had no such file: the tool made it, and it goes.

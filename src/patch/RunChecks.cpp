@@ -49,6 +49,15 @@ Status Refusal(const Status& status) {
   return Status::Error(status.kind(), RefusalMessage(status), status.reason());
 }
 
+bool IsGoneFromVirtualStore(const CheckedFile& checked) {
+  return checked.file->inVirtualStore && checked.gameKind == PathKind::kMissing;
+}
+
+std::string VirtualStoreCopyGoneLine(const std::string& path) {
+  return "Windows' copy of the configuration, " + path +
+         ", is gone: the game reads the one in its folder\n";
+}
+
 const CheckedFile& CheckedFolder::Of(const char* name) const {
   for (const CheckedFile& file : files) {
     if (std::string(file.file->name) == name) return file;
@@ -389,7 +398,7 @@ Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
   bool backupsToMake = folder.recordChanged;
   for (const CheckedFile& checked : folder.files) {
     backupsToMake = backupsToMake || checked.pristine == CheckedFile::Pristine::kInGameFolder;
-    if (!checked.file->replacedByEveryRun) continue;
+    if (!checked.file->replacedByEveryRun || IsGoneFromVirtualStore(checked)) continue;
     folders.insert(FolderOf(checked.game));
     status = CheckReplaceableGameFile(checked);
     if (!status.ok()) return status;
@@ -423,7 +432,7 @@ Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
     // tool made it.
     const bool touched = checked.pristine == CheckedFile::Pristine::kInBackup ||
                          (checked.gameExists && folder.record.Find(pair.file->name) != nullptr);
-    if (!touched) continue;
+    if (!touched || IsGoneFromVirtualStore(checked)) continue;
     folders.insert(FolderOf(checked.game));
     status = CheckReplaceableGameFile(checked);
     if (!status.ok()) return status;

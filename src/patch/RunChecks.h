@@ -40,6 +40,13 @@ struct CheckedFile {
   std::vector<uint8_t> bytes;  // the pristine copy, read once (empty for kNone)
 };
 
+// Windows' copy of the configuration, saved by an earlier run, whose file (or
+// whole folder) has gone since, with a profile cleaned or another account:
+// no error, and nothing to write there.
+bool IsGoneFromVirtualStore(const CheckedFile& checked);
+// The log line that says so.
+std::string VirtualStoreCopyGoneLine(const std::string& path);
+
 // What the checks learned of a game folder.
 struct CheckedFolder {
   std::string backupFolder;  // ends in a separator

@@ -151,6 +151,21 @@ TEST(WindowsPlayersTest, WindowsCopyOfTheConfigurationIsUpdatedSavedAndPutBack) 
   RecordingReporter restored;
   ASSERT_TRUE(RunRestore(game, restored)) << restored.messages.front();
   EXPECT_EQ(ReadText(store), own);
+
+  // A profile cleaned since: the copy's folder has gone. Neither a run nor an
+  // undo is stopped by it, each says so, and nothing is made there.
+  std::filesystem::remove_all(Wide(FolderOf(store)));
+  const std::string gone = "Windows' copy of the configuration, " + store + ", is gone";
+  for (bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "undo" : "run");
+    RecordingReporter reporter;
+    ASSERT_TRUE(undo ? RunRestore(game, reporter) : Patch(game, reporter))
+        << reporter.messages.front();
+    int said = 0;
+    for (const std::string& line : reporter.logs) said += line.find(gone) == 0 ? 1 : 0;
+    EXPECT_EQ(said, 1);
+    EXPECT_FALSE(std::filesystem::exists(Wide(FolderOf(store))));
+  }
 }
 
 }  // namespace
