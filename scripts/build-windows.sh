@@ -3,7 +3,7 @@
 # build-windows/dist/:
 #   morvessan-widescreen-patch.exe   the dialog
 #   morvessan-widescreen-cli.exe     the command line
-#   README.txt, Restore original game files.cmd    for players (CRLF)
+#   Widescreen Patch README.txt, Restore original game files.cmd   for players (CRLF)
 #   morvessan-widescreen-patch-VERSION-windows.zip   all four, for players
 #
 # Both are linked statically with MinGW-w64's POSIX-threads compilers and a
@@ -182,11 +182,20 @@ for program in "${programs[@]}"; do
 done
 # The package for players: the two programs, a README written for them and
 # a double-click undo, both with Windows' line ends.
+# Players unpack it into the game folder, where Windows matches names without
+# regard to case: no name of the package may be one that the game has there.
 version=$(sed -n 's/^MWP_VERSION=//p' "$build/version.txt")
-sed 's/$/\r/' "$root/package/README.txt" >"$dist/README.txt"
+readme="Widescreen Patch README.txt"
+package_files=("${programs[@]}" "$readme" "Restore original game files.cmd")
+game_names=(data data.dat Morvessan.exe Morvessan.CFG Readme.txt Backup)
+for name in "${package_files[@]}"; do
+  if printf '%s\n' "${game_names[@]}" | grep -qixF "$name"; then
+    echo "The package's $name would overwrite the game's own file of that name" >&2
+    exit 1
+  fi
+done
+sed 's/$/\r/' "$root/package/README.txt" >"$dist/$readme"
 sed 's/$/\r/' "$root/package/Restore original game files.cmd" \
   >"$dist/Restore original game files.cmd"
-(cd "$dist" &&
- zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" "${programs[@]}" README.txt \
-   "Restore original game files.cmd")
+(cd "$dist" && zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" "${package_files[@]}")
 echo "Windows programs in $dist"
