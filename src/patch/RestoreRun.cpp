@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/ContentFingerprint.h"
 #include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
@@ -80,6 +81,11 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
   if (!status.ok()) {
     reporter.ShowMessage(status.message());
     return false;
+  }
+  for (const CheckedFile& file : checked.files) {
+    if (file.file->kind != GameFileKind::kExecutable || file.bytes.empty()) continue;
+    reporter.Note("Backup of " + std::string(file.file->name) + ": " +
+                  ContentFingerprint(file.bytes) + "\n");
   }
 
   reporter.Log("Restoring the original game files...\n");
