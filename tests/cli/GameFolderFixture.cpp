@@ -55,6 +55,8 @@ void GameFolderTest::SetUp() {
                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                  std::filesystem::perms::others_exec);
   stateHome_ = root_ + "state";
+  // For the tests that start the tool themselves, too.
+  ASSERT_EQ(setenv("XDG_STATE_HOME", stateHome_.c_str(), 1), 0);
 }
 
 std::string GameFolderTest::MakeGame(const std::string& name) {
