@@ -14,7 +14,9 @@ template <typename Function>
 Function NtdllFunction(const char* name) {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   if (ntdll == nullptr) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
+  // Through a function type without parameters, which any function pointer
+  // may be cast to and back from without a warning.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, name)));
 }
 
 // RtlGetVersion tells the truth whatever the program's manifest claims to
