@@ -97,8 +97,16 @@ bool ParseResolutionArgument(const std::string& text, long& width, long& height)
          ParseSide(text.substr(x + 1), kMinHeight, kMaxSide, height);
 }
 
+// The usage text, and the log's path, which only the running system knows.
+void PrintUsage(FILE* stream) {
+  const std::string log = LogFilePath();
+  std::fprintf(stream, "%s\nLog: %s\n", kUsage,
+               log.empty() ? "none (this user has no home folder)" : log.c_str());
+}
+
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n\n%s", kProgramName, problem.c_str(), kUsage);
+  std::fprintf(stderr, "%s: %s\n\n", kProgramName, problem.c_str());
+  PrintUsage(stderr);
   return kExitUsage;
 }
 
@@ -209,9 +217,7 @@ int Main(int argc, char** argv) {
 #endif
   const Arguments arguments = ReadArguments(argc, argv);
   if (arguments.help) {
-    std::fputs(kUsage, stdout);
-    const std::string log = LogFilePath();
-    std::printf("\nLog: %s\n", log.empty() ? "none (this user has no home folder)" : log.c_str());
+    PrintUsage(stdout);
     return kExitDone;
   }
   if (arguments.version) {
