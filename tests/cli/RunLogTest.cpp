@@ -4,26 +4,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "GameFolderFixture.h"
+#include "support/RunLogRecord.h"
 
 namespace mwp::cli_test {
 namespace {
 
-// Each line of `text` led by `label`.
-std::string Labelled(const std::string& label, const std::string& text) {
-  std::string labelled;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    labelled += label + text.substr(start, end - start) + "\n";
-    start = end + 1;
-  }
-  return labelled;
-}
+using testing_support::Labelled;
 
 // What a shell says of the system, apart from the tool's own code.
 std::string SystemSeenByTheShell() {
@@ -78,10 +68,7 @@ TEST_F(RunLogTest, ARunARefusalAndAnUndoEachAddTheirRecord) {
     before = log;
     const size_t firstLineEnd = record.find('\n');
     ASSERT_NE(firstLineEnd, std::string::npos) << record;
-    EXPECT_TRUE(std::regex_match(
-        record.substr(0, firstLineEnd),
-        std::regex("==== \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: Morvessan Widescreen "
-                   "Patch " MWP_VERSION " ====")))
+    EXPECT_TRUE(testing_support::IsRecordHead(record.substr(0, firstLineEnd), MWP_VERSION))
         << record;
     EXPECT_EQ(record.substr(firstLineEnd + 1),
               head + "Asked for: " + c.request + "\n" + c.note + Labelled("Log: ", run.out) +

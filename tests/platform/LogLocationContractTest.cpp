@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
 #include "PlatformTestSupport.h"
@@ -20,7 +19,13 @@ TEST(LogLocationContractTest, TheLogIsAFileOfTheToolsOwnFolderInTheUsersStateFol
   ASSERT_EQ(log.compare(0, state.size(), state), 0) << log << " is not in " << state;
   std::string inState = log.substr(state.size());
   std::replace(inState.begin(), inState.end(), '\\', '/');
-  EXPECT_TRUE(std::regex_match(inState, std::regex("/?[^/]*[Mm]orvessan[^/]*/patch\\.log"))) << log;
+  // The tool's own folder, whatever the system's custom for its name.
+  const size_t folderStart = !inState.empty() && inState.front() == '/' ? 1 : 0;
+  const size_t folderEnd = inState.find('/', folderStart);
+  ASSERT_NE(folderEnd, std::string::npos) << log;
+  const std::string folder = inState.substr(folderStart, folderEnd - folderStart);
+  EXPECT_NE(folder.find("orvessan"), std::string::npos) << log;
+  EXPECT_EQ(inState.substr(folderEnd), "/patch.log") << log;
 }
 
 }  // namespace

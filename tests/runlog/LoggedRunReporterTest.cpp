@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/SystemDescription.h"
 #include "runlog/LoggedRunReporter.h"
+#include "support/RunLogRecord.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -120,10 +120,7 @@ TEST_F(LoggedRunTest, EachRunAddsItsHeadItsLinesAndItsOutcome) {
     before = text;
     const std::vector<std::string> lines = Lines(record);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(
-        std::regex_match(lines[0], std::regex("==== \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: "
-                                              "Morvessan Widescreen Patch 9\\.8\\.7 ====")))
-        << lines[0];
+    EXPECT_TRUE(testing_support::IsRecordHead(lines[0], "9.8.7")) << lines[0];
     EXPECT_EQ(record.substr(lines[0].size() + 1),
               "System: " + DescribeSystem() + "\nProgram: test\nGame folder: " + game_ +
                   "\nAsked for: " + c.request + "\n" + c.note + shown +

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "WindowsTestSupport.h"
 #include "base/Sha256.h"
+#include "support/RunLogRecord.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -94,27 +95,27 @@ TEST(WindowsRunLogTest, ARunAndAnUndoAddTheirRecordsToTheLogInLocalAppData) {
 
   const std::vector<std::string> records = RecordsOf(testing_support::ReadText(log), game);
   ASSERT_EQ(records.size(), 2u) << testing_support::ReadText(log);
+  // Under Wine, its version and then the system below it.
   const std::string wine = WineVersion();
-  const std::string system =
-      "System: Windows \\d+\\.\\d+\\.\\d+" +
-      (wine.empty() ? std::string()
-                    : ", under Wine " + std::regex_replace(wine, std::regex("[.()+]"), "\\$&")) +
-      ".*";
+  const std::string underWine = wine.empty() ? "" : ", under Wine " + wine + " on ";
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(cases[i].request);
     const std::string& record = records[i];
-    const size_t headEnd = record.find("\nProgram: ");
-    ASSERT_NE(headEnd, std::string::npos) << record;
-    EXPECT_TRUE(std::regex_match(
-        record.substr(0, headEnd),
-        std::regex("==== \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC: Morvessan Widescreen "
-                   "Patch " MWP_VERSION " ====\n" +
-                   system)))
-        << record;
-    EXPECT_EQ(record.substr(headEnd + 1), "Program: command line\nGame folder: " + game +
-                                              "\nAsked for: " + cases[i].request + "\n" +
-                                              cases[i].note + "\n" + Labelled("Log: ", outputs[i]) +
-                                              "Outcome: done\n\n");
+    const size_t headEnd = record.find('\n');
+    const size_t systemEnd = record.find("\nProgram: ");
+    ASSERT_NE(systemEnd, std::string::npos) << record;
+    EXPECT_TRUE(testing_support::IsRecordHead(record.substr(0, headEnd), MWP_VERSION)) << record;
+    const std::string system = record.substr(headEnd + 1, systemEnd - headEnd - 1);
+    const std::string windows = "System: Windows ";
+    EXPECT_EQ(system.substr(0, windows.size()), windows) << system;
+    EXPECT_TRUE(system.size() > windows.size() &&
+                std::isdigit(static_cast<unsigned char>(system[windows.size()])))
+        << system;
+    EXPECT_NE(system.find(underWine), std::string::npos) << system;
+    EXPECT_EQ(record.substr(systemEnd + 1),
+              "Program: command line\nGame folder: " + game + "\nAsked for: " + cases[i].request +
+                  "\n" + cases[i].note + "\n" + Labelled("Log: ", outputs[i]) +
+                  "Outcome: done\n\n");
   }
 }
 
