@@ -87,35 +87,40 @@ TEST_F(RunLogTest, HelpNamesTheLog) {
 // its output, its exit status and the game folder's files are the same as
 // those of a run beside it whose log is written.
 TEST_F(RunLogTest, ALogOutOfReachLeavesTheRunAsItWouldBe) {
-  if (geteuid() != 0) GTEST_SKIP() << "runs the tool as user nobody, which takes root";
+  // Root may write any folder: a folder out of the user's reach takes a run
+  // as another user, which only root can start.
+  const bool root = geteuid() == 0;
+  const std::string user = root ? "nobody" : "";
   const struct {
     const char* name;
     const char* makeTheLogFail;  // a shell command in the state folder
+    bool needsRoot;
   } cases[] = {
-      {"a state folder the user may not write", "chown root . && chmod 755 ."},
-      {"a file where the tool's folder goes", "touch morvessan-widescreen-patch"},
-      {"a folder where the file goes", "mkdir -p morvessan-widescreen-patch/patch.log"},
+      {"a state folder the user may not write", "chown root . && chmod 755 .", true},
+      {"a file where the tool's folder goes", "touch morvessan-widescreen-patch", false},
+      {"a folder where the file goes", "mkdir -p morvessan-widescreen-patch/patch.log", false},
       {"a pipe with no reader where the file goes",
-       "mkdir morvessan-widescreen-patch && mkfifo morvessan-widescreen-patch/patch.log"},
+       "mkdir morvessan-widescreen-patch && mkfifo morvessan-widescreen-patch/patch.log", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;
     const std::string name = std::to_string(&c - cases);
     const std::string written = MakeGame("written" + name);
     const std::string unwritten = MakeGame("unwritten" + name);
     const std::string goodState = root_ + "good-state" + name;
     const std::string badState = root_ + "bad-state" + name;
-    ASSERT_EQ(
-        RunCommand("mkdir " + Quote(goodState) + " " + Quote(badState) + " && chown -R nobody " +
-                   Quote(root_) + " && cd " + Quote(badState) + " && " + c.makeTheLogFail)
-            .exitStatus,
-        0);
+    ASSERT_EQ(RunCommand("mkdir " + Quote(goodState) + " " + Quote(badState) +
+                         (root ? " && chown -R nobody " + Quote(root_) : std::string()) +
+                         " && cd " + Quote(badState) + " && " + c.makeTheLogFail)
+                  .exitStatus,
+              0);
     const auto inTheWay = Snapshot(badState);
     for (const char* arguments : {" 1024x768", " --windowed 800x600", " --restore"}) {
       stateHome_ = goodState;
-      const CommandResult expected = Cli("--game-dir " + Quote(written) + arguments, "nobody");
+      const CommandResult expected = Cli("--game-dir " + Quote(written) + arguments, user);
       stateHome_ = badState;
-      const CommandResult run = Cli("--game-dir " + Quote(unwritten) + arguments, "nobody");
+      const CommandResult run = Cli("--game-dir " + Quote(unwritten) + arguments, user);
       EXPECT_EQ(run.exitStatus, expected.exitStatus) << arguments;
       EXPECT_EQ(run.out, expected.out) << arguments;
       EXPECT_EQ(run.err, expected.err) << arguments;
