@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
 #include "platform/Files.h"
+#include "platform/LogLocation.h"
 #include "platform/Memory.h"
 #include "platform/ProgramArguments.h"
+#include "runlog/LoggedRunReporter.h"
 
 namespace mwp {
 namespace {
@@ -49,7 +52,9 @@ const char kUsage[] =
     "  --version        print the version of this tool\n"
     "  --               end of the options: what follows is no option\n"
     "\n"
-    "Progress lines go to standard output, messages to standard error.\n"
+    "Progress lines go to standard output, messages to standard error. Every run and\n"
+    "every undo also adds them, with the system and the date, to a log to attach to\n"
+    "a bug report (the dialog's runs too), in the file named at the end of this text.\n"
     "Exit status: 0 when the run finished (\"Done!\") or the modes were listed, 1 when\n"
     "the run was refused or failed or the display modes cannot be learnt, 2 on a\n"
     "usage error, 3 when the run finished but its output could not be written.\n";
@@ -92,8 +97,16 @@ bool ParseResolutionArgument(const std::string& text, long& width, long& height)
          ParseSide(text.substr(x + 1), kMinHeight, kMaxSide, height);
 }
 
+// The usage text, and the log's path, which only the running system knows.
+void PrintUsage(FILE* stream) {
+  const std::string log = LogFilePath();
+  std::fprintf(stream, "%s\nLog: %s\n", kUsage,
+               log.empty() ? "none (this user has no home folder)" : log.c_str());
+}
+
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n\n%s", kProgramName, problem.c_str(), kUsage);
+  std::fprintf(stderr, "%s: %s\n\n", kProgramName, problem.c_str());
+  PrintUsage(stderr);
   return kExitUsage;
 }
 
@@ -156,17 +169,33 @@ std::string GameFolderOf(const Arguments& arguments) {
 }
 
 // The run itself would only say that Morvessan.exe is missing.
-bool CheckGameFolder(const std::string& gameDir) {
+bool CheckGameFolder(const std::string& gameDir, RunReporter& reporter) {
   PathKind kind = PathKind::kMissing;
   const Status status = QueryPathKind(gameDir, kind);
   if (!status.ok()) {
-    std::fprintf(stderr, "Error! %s\n", status.message().c_str());
+    reporter.ShowMessage("Error! " + status.message());
   } else if (kind == PathKind::kMissing) {
-    std::fprintf(stderr, "Error! The game folder %s does not exist!\n", gameDir.c_str());
+    reporter.ShowMessage("Error! The game folder " + gameDir + " does not exist!");
   } else if (kind != PathKind::kFolder) {
-    std::fprintf(stderr, "Error! The game folder %s is a file, not a folder!\n", gameDir.c_str());
+    reporter.ShowMessage("Error! The game folder " + gameDir + " is a file, not a folder!");
   }
   return status.ok() && kind == PathKind::kFolder;
+}
+
+// A run or an undo, its record kept in the log as the dialog's are; the exit
+// status.
+int RunWithLog(const Arguments& arguments, const std::string& request,
+               const std::function<bool(RunReporter&)>& run) {
+  ConsoleReporter console;
+  LoggedRunReporter reporter(
+      console, LogFilePath(),
+      RunDescription{"command line", MWP_VERSION, GameFolderOf(arguments), request});
+  const bool done =
+      (!arguments.hasGameDir || CheckGameFolder(SystemFullPath(arguments.gameDir), reporter)) &&
+      run(reporter);
+  reporter.RecordOutcome(done);
+  if (!done) return kExitFailed;
+  return console.outputLost() ? kExitDoneOutputLost : kExitDone;
 }
 
 int ListModes() {
@@ -188,7 +217,7 @@ int Main(int argc, char** argv) {
 #endif
   const Arguments arguments = ReadArguments(argc, argv);
   if (arguments.help) {
-    std::fputs(kUsage, stdout);
+    PrintUsage(stdout);
     return kExitDone;
   }
   if (arguments.version) {
@@ -206,11 +235,9 @@ int Main(int argc, char** argv) {
     if (!arguments.operands.empty() || arguments.windowed) {
       return UsageError("--restore takes no resolution and no --windowed");
     }
-    if (arguments.hasGameDir && !CheckGameFolder(SystemFullPath(arguments.gameDir)))
-      return kExitFailed;
-    ConsoleReporter reporter;
-    if (!RunRestore(GameFolderOf(arguments), reporter)) return kExitFailed;
-    return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
+    return RunWithLog(arguments, kRestoreRequest, [&arguments](RunReporter& reporter) {
+      return RunRestore(GameFolderOf(arguments), reporter);
+    });
   }
   if (arguments.operands.empty()) return UsageError("no resolution given");
   if (arguments.operands.size() > 1) return UsageError("more than one resolution given");
@@ -223,9 +250,6 @@ int Main(int argc, char** argv) {
         "height of 600 to 16384, not \"" +
         resolution + "\"");
   }
-  if (arguments.hasGameDir && !CheckGameFolder(SystemFullPath(arguments.gameDir)))
-    return kExitFailed;
-
   PatchRequest request;
   request.gameFolder = GameFolderOf(arguments);
   request.hasSelection = true;
@@ -233,10 +257,8 @@ int Main(int argc, char** argv) {
   request.selectedEntry = resolution;
   request.fullscreen = !arguments.windowed;
   KeepFreedMemoryForReuse();
-  ConsoleReporter reporter;
-  const bool done = RunPatch(request, reporter);
-  if (!done) return kExitFailed;
-  return reporter.outputLost() ? kExitDoneOutputLost : kExitDone;
+  return RunWithLog(arguments, DescribeRequest(request),
+                    [&request](RunReporter& reporter) { return RunPatch(request, reporter); });
 }
 
 }  // namespace

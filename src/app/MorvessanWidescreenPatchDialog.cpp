@@ -19,6 +19,8 @@
 #include "base/RunReporter.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
+#include "platform/LogLocation.h"
+#include "runlog/LoggedRunReporter.h"
 
 namespace mwp {
 
@@ -125,8 +127,14 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
     if (ParseTargetResolution(request.selectedEntry, size)) request.size = size;
   }
   request.fullscreen = FullscreenCheckBox->IsChecked();
-  DialogRunReporter reporter(*LogTextCtrl);
-  RunPatch(request, reporter);
+  DialogRunReporter shown(*LogTextCtrl);
+  LoggedRunReporter reporter(
+      shown, LogFilePath(),
+      RunDescription{"dialog", MWP_VERSION, request.gameFolder, DescribeRequest(request)});
+  const bool done = RunPatch(request, reporter);
+  reporter.RecordOutcome(done);
+  // The pane's last line points to the record to attach to a bug report.
+  if (!done) LogTextCtrl->AppendText(ToDisplayText(reporter.DetailsLine()));
 }
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {

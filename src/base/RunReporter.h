@@ -13,6 +13,10 @@ class RunReporter {
   // `line` carries its own "\n".
   virtual void Log(const std::string& line) = 0;
   virtual void ShowMessage(const std::string& message) = 0;
+  // A fact about the run for the record that users attach to a bug report,
+  // such as which executable it started from; never shown to the user.
+  // `line` carries its own "\n".
+  virtual void Note(const std::string& /*line*/) {}
 };
 
 }  // namespace mwp

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ContentFingerprint.h"
 #include "exepatch/ExePatcher.h"
 #include "patch/Backups.h"
 #include "patch/ClearedReadOnlyMarks.h"
@@ -114,6 +115,8 @@ bool Run::Execute() {
     reporter_.ShowMessage(status.message());
     return false;
   }
+  reporter_.Note(std::string("Pristine ") + kExecutableName + ": " +
+                 ContentFingerprint(checked_.Of(kExecutableName).bytes) + "\n");
   if (!MakeBackups()) return false;
 
   reporter_.Log("Patching resources...\n");

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/ContentFingerprint.h"
 #include "patch/ClearedReadOnlyMarks.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
@@ -84,6 +85,11 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
     RemoveLeftoverTemporaries(paths);
     reporter.ShowMessage(status.message());
     return false;
+  }
+  for (const CheckedFile& file : checked.files) {
+    if (file.file->kind != GameFileKind::kExecutable || file.bytes.empty()) continue;
+    reporter.Note("Backup of " + std::string(file.file->name) + ": " +
+                  ContentFingerprint(file.bytes) + "\n");
   }
 
   reporter.Log("Restoring the original game files...\n");

@@ -57,6 +57,11 @@ constexpr uint64_t kNoLengthLimit = UINT64_MAX;
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents,
                      uint64_t limit = kNoLengthLimit);
 
+// Adds `text` at the end of the regular file `path`, creating it when it is
+// missing; for a log, which every process only ever adds to. A pipe, a device
+// or a folder is refused without waiting.
+Status AppendToFile(const std::string& path, const std::string& text);
+
 // The names of the entries of a folder, without "." and "..", in no
 // particular order.
 Status ListFolder(const std::string& folder, std::vector<std::string>& names);

@@ -216,6 +216,32 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
   return Status::Ok();
 }
 
+Status AppendToFile(const std::string& path, const std::string& text) {
+  // Without waiting, as a pipe with no reader would block an ordinary open.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return ErrnoStatus("Can't append to", path);
+  struct stat info;
+  Status status;
+  if (::fstat(fd, &info) != 0) {
+    status = ErrnoStatus("Can't append to", path);
+  } else if (!S_ISREG(info.st_mode)) {
+    status = NotAFileStatus("Can't append to", path, info.st_mode);
+  }
+  for (size_t written = 0; status.ok() && written < text.size();) {
+    const ssize_t step = ::write(fd, text.data() + written, text.size() - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) {
+      if (step == 0) errno = ENOSPC;
+      status = ErrnoStatus("Can't append to", path);
+    } else {
+      written += static_cast<size_t>(step);
+    }
+  }
+  if (::close(fd) != 0 && status.ok()) status = ErrnoStatus("Can't append to", path);
+  return status;
+}
+
 Status CheckWritable(const std::string& path) {
   // Looked at first: opening a pipe for writing fails, or waits, for want of
   // a reader, and that reason would say nothing.

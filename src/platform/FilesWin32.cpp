@@ -357,6 +357,28 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
   return Status::Ok();
 }
 
+Status AppendToFile(const std::string& path, const std::string& text) {
+  if (IsFolder(path)) return IsAFolderStatus("Can't append to", path);
+  // Append-only access: every write lands at the end, even beside another
+  // process adding to the same file.
+  Handle file(CreateFileW(Utf8ToWide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return LastErrorStatus("Can't append to", path);
+  Status status = CheckIsDiskFile(file.get(), "Can't append to", path);
+  for (size_t written = 0; status.ok() && written < text.size();) {
+    const size_t left = text.size() - written;
+    const DWORD step = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!WriteFile(file.get(), text.data() + written, step, &put, nullptr)) {
+      status = LastErrorStatus("Can't append to", path);
+    } else if (put == 0) {
+      status = WindowsStatus("Can't append to", path, ERROR_DISK_FULL);
+    }
+    written += put;
+  }
+  return status;
+}
+
 Status CheckWritable(const std::string& path) {
   if (IsFolder(path)) return IsAFolderStatus("Can't write", path);
   Handle file(OpenExisting(path, GENERIC_WRITE));

@@ -13,8 +13,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,8 +39,27 @@ class DialogTest : public testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
     // The list of modes belongs to the process and is only ever appended to.
     DisplayModeList.clear();
+    // The runs keep their log in the test's own folder, never the user's.
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    if (previous != nullptr) previousStateHome_ = previous;
+    ASSERT_FALSE(state_.path().empty());
+    ASSERT_EQ(setenv("XDG_STATE_HOME", state_.path().c_str(), 1), 0);
   }
-  void TearDown() override { DisplayModeList.clear(); }
+  void TearDown() override {
+    DisplayModeList.clear();
+    if (previousStateHome_) {
+      setenv("XDG_STATE_HOME", previousStateHome_->c_str(), 1);
+    } else {
+      unsetenv("XDG_STATE_HOME");
+    }
+  }
+
+  std::string LogPath() const { return state_.path() + "morvessan-widescreen-patch/patch.log"; }
+
+  testing_support::ScratchFolder state_{"app-state"};
+
+ private:
+  std::optional<std::string> previousStateHome_;
 };
 
 // Answers every message box in place of the user and keeps what it said.
@@ -237,7 +258,8 @@ TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
   EXPECT_EQ(box.message, "Error!  Resolution doesn't selected!");
   EXPECT_EQ(box.caption, "Message");
   EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxCENTRE), wxOK | wxCENTRE);
-  EXPECT_TRUE(dialog.LogTextCtrl->IsEmpty());
+  // Nothing of the run but the pointer to its record.
+  EXPECT_EQ(dialog.LogTextCtrl->GetValue().utf8_string(), "The details are in " + LogPath() + "\n");
 }
 
 // A folder name that is not valid UTF-8 (Latin-1 here) used to empty the whole
@@ -300,6 +322,50 @@ TEST_F(DialogTest, TwoRunsOfApplyLogOneAfterTheOtherAndPatchForTheSelectedEntry)
   const std::string config = FileText(game.Path("Morvessan.CFG"));
   EXPECT_NE(config.find("Screen Width=" + width), std::string::npos) << config;
   EXPECT_NE(config.find("Screen Height=" + height), std::string::npos) << config;
+}
+
+// After a failure the pane ends with the log that holds the run's record, to
+// attach to a bug report; when the log cannot be written, it names none.
+TEST_F(DialogTest, AfterAFailureThePanesLastLineNamesTheLogThatHoldsTheRun) {
+  testing_support::ScratchFolder game("app");
+  ASSERT_FALSE(game.path().empty());
+  // A two-byte executable: the run refuses it.
+  std::ofstream(game.Path("Morvessan.exe")) << "MZ";
+  CurrentDirectoryChange inGame(game.path());
+  const std::string fileInTheWay = state_.Path("file");
+  std::ofstream(fileInTheWay) << "in the way";
+  for (const bool logWritable : {true, false}) {
+    SCOPED_TRACE(logWritable ? "log written" : "log out of reach");
+    if (!logWritable) {
+      ASSERT_EQ(setenv("XDG_STATE_HOME", fileInTheWay.c_str(), 1), 0);
+    }
+    MessageBoxRecorder recorder;
+    Dialog dialog;
+    dialog.InitDialog();
+    ASSERT_FALSE(dialog.ModeListBox->IsEmpty());
+    dialog.ModeListBox->SetSelection(0);
+
+    Click(*dialog.ApplyButton);
+
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    const std::string pane = dialog.LogTextCtrl->GetValue().utf8_string();
+    const std::string pointer = "The details are in " + LogPath() + "\n";
+    if (logWritable) {
+      ASSERT_GE(pane.size(), pointer.size());
+      EXPECT_EQ(pane.substr(pane.size() - pointer.size()), pointer) << pane;
+      const std::string record = FileText(LogPath());
+      EXPECT_NE(record.find("Program: dialog\nGame folder: " + game.path() + "\n"),
+                std::string::npos)
+          << record;
+      EXPECT_NE(record.find("Message: " + recorder.boxes[0].message + "\n"), std::string::npos)
+          << record;
+      const std::string outcome = "Outcome: refused or failed\n\n";
+      ASSERT_GE(record.size(), outcome.size());
+      EXPECT_EQ(record.substr(record.size() - outcome.size()), outcome) << record;
+    } else {
+      EXPECT_EQ(pane.find("The details are in"), std::string::npos) << pane;
+    }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ void GameFolderTest::SetUp() {
       root_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                  std::filesystem::perms::others_exec);
+  stateHome_ = root_ + "state";
+  // For the tests that start the tool themselves, too.
+  ASSERT_EQ(setenv("XDG_STATE_HOME", stateHome_.c_str(), 1), 0);
 }
 
 std::string GameFolderTest::MakeGame(const std::string& name) {
@@ -69,7 +72,7 @@ CommandResult GameFolderTest::Cli(const std::string& arguments, const std::strin
     command =
         "setpriv --reuid=" + asUser + " --regid=$(id -g " + asUser + ") --clear-groups " + command;
   }
-  return RunCommand(command);
+  return RunCommand("XDG_STATE_HOME=" + Quote(stateHome_) + " " + command);
 }
 
 }  // namespace mwp::cli_test

@@ -46,6 +46,9 @@ class GameFolderTest : public ::testing::Test {
 
   testing_support::ScratchFolder folder_{"e2e"};
   std::string root_;
+  // The XDG_STATE_HOME of the tool's runs, where they keep their log: the
+  // test's own, never the user's.
+  std::string stateHome_;
 };
 
 }  // namespace mwp::cli_test

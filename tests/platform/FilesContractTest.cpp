@@ -205,6 +205,7 @@ TEST_F(FilesContractTest, FolderWhereAFileShouldBeIsAnErrorNamingIt) {
          RandomAccessFile file;
          return file.Open(folder);
        }},
+      {"AppendToFile", [&] { return AppendToFile(folder, "line\n"); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
@@ -316,6 +317,22 @@ TEST_F(FilesContractTest, ListFolderNamesEveryEntryOnce) {
 }
 
 // --- Folders ----------------------------------------------------------------
+
+// A log's lines: each added at the end, the file made by the first, whatever
+// letters its name holds.
+TEST_F(FilesContractTest, AppendToFileMakesTheFileThenAddsAtItsEnd) {
+  const std::string log = Path("Journal für Läufe.log");
+  for (const char* line : {"first\n", "", "second\n"}) {
+    const Status status = AppendToFile(log, line);
+    ASSERT_TRUE(status.ok()) << status.message();
+  }
+  EXPECT_EQ(ReadText(log), "first\nsecond\n");
+  EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"Journal für Läufe.log"});
+
+  const Status missingFolder = AppendToFile(Path("missing/patch.log"), "line\n");
+  ASSERT_FALSE(missingFolder.ok());
+  EXPECT_TRUE(Names(missingFolder.message(), Path("missing/patch.log"))) << missingFolder.message();
+}
 
 TEST_F(FilesContractTest, MakeDirsCreatesEveryMissingFolderAndAcceptsExistingOnes) {
   for (const std::string& path : {Path("a/b/c"), Path("a/b/c"), Path("a/b/c/"), Path("a/d")}) {

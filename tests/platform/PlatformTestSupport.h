@@ -50,4 +50,10 @@ bool ReadOnlyMarkBinds(const std::string& scratchFolder);
 // CheckWritableAsOrdinaryUser.
 void OpenToEveryone(const std::string& path);
 
+// The folder where the system keeps programs' state for the user running the
+// tests, found by the system's convention rather than the file layer's code:
+// %LOCALAPPDATA% on Windows; elsewhere $XDG_STATE_HOME, or ~/.local/state when
+// that is unset or relative.
+std::string UserStateFolder();
+
 }  // namespace mwp::platform_test

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "PlatformTestSupport.h"
 #include "platform/Files.h"
 
@@ -106,6 +108,14 @@ std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
   std::vector<std::string> spellings = {trimmed + "/./", trimmed + "//"};
   if (::symlink(trimmed.c_str(), link.c_str()) == 0) spellings.push_back(link);
   return spellings;
+}
+
+std::string UserStateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return state;
+  const char* home = std::getenv("HOME");
+  EXPECT_NE(home, nullptr) << "HOME is unset";
+  return std::string(home == nullptr ? "" : home) + "/.local/state";
 }
 
 }  // namespace mwp::platform_test

@@ -139,4 +139,13 @@ std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
   return spellings;
 }
 
+std::string UserStateFolder() {
+  std::vector<wchar_t> folder(32768);
+  const DWORD length =
+      GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), static_cast<DWORD>(folder.size()));
+  EXPECT_GT(length, 0u) << "LOCALAPPDATA is unset";
+  if (length == 0 || length >= folder.size()) return "";
+  return std::filesystem::path(folder.data(), folder.data() + length).u8string();
+}
+
 }  // namespace mwp::platform_test

@@ -1,0 +1,12 @@
+#include "base/ContentFingerprint.h"
+
+#include "base/Sha256.h"
+
+namespace mwp {
+
+std::string ContentFingerprint(const std::vector<uint8_t>& bytes) {
+  return std::to_string(bytes.size()) + " bytes, SHA-256 " +
+         ToHex(ComputeSha256(bytes.data(), bytes.size()));
+}
+
+}  // namespace mwp

@@ -1,0 +1,123 @@
+// The Windows command line's log of runs, in the player's LocalAppData, with
+// the system it ran on: under Wine, Wine and its version.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "WindowsTestSupport.h"
+#include "base/Sha256.h"
+#include "support/RunLogRecord.h"
+#include "support/TestSupport.h"
+
+namespace mwp {
+namespace {
+
+using windows_test::BuildFilePath;
+using windows_test::Wide;
+
+// Each line of `text` led by `label`.
+std::string Labelled(const std::string& label, const std::string& text) {
+  std::string labelled;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    labelled += label + text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return labelled;
+}
+
+std::string Environment(const wchar_t* name) {
+  std::vector<wchar_t> value(32768);
+  const DWORD length =
+      GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  if (length == 0 || length >= value.size()) return "";
+  return windows_test::Utf8(std::wstring(value.data(), length));
+}
+
+// Wine's own answer, asked here; "" on Windows itself.
+std::string WineVersion() {
+  using WineVersionFunction = const char*(CDECL*)();
+  const auto wineVersion = reinterpret_cast<WineVersionFunction>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+  return wineVersion == nullptr ? "" : wineVersion();
+}
+
+// The records in `log` of runs on `game`, each from its head to its outcome.
+std::vector<std::string> RecordsOf(const std::string& log, const std::string& game) {
+  std::vector<std::string> records;
+  for (size_t start = log.find("==== "); start != std::string::npos;) {
+    const size_t next = log.find("\n==== ", start);
+    const std::string record =
+        log.substr(start, next == std::string::npos ? std::string::npos : next + 1 - start);
+    if (record.find("\nGame folder: " + game + "\n") != std::string::npos) {
+      records.push_back(record);
+    }
+    start = next == std::string::npos ? next : next + 1;
+  }
+  return records;
+}
+
+TEST(WindowsRunLogTest, ARunAndAnUndoAddTheirRecordsToTheLogInLocalAppData) {
+  const std::string localAppData = Environment(L"LOCALAPPDATA");
+  ASSERT_NE(localAppData, "");
+  const std::string log = localAppData + "\\Morvessan Widescreen Patch\\patch.log";
+  testing_support::ScratchFolder scratch;
+  const std::string made = scratch.Path("game");
+  ASSERT_EQ(windows_test::RunProgram(BuildFilePath(MWP_SAMPLE_GAME_PATH), {Wide(made)}, L""), 0);
+  // The folder as the command line reads it back, with Windows' separators.
+  std::string game = made + "\\";
+  for (char& c : game) c = c == '/' ? '\\' : c;
+  const std::vector<uint8_t> executable = testing_support::ReadBytes(made + "/Morvessan.exe");
+  const std::string fingerprint = std::to_string(executable.size()) + " bytes, SHA-256 " +
+                                  ToHex(ComputeSha256(executable.data(), executable.size()));
+  const struct {
+    const wchar_t* argument;
+    std::string request;
+    std::string note;
+  } cases[] = {
+      {L"1280x720", "1280x720, fullscreen", "Pristine Morvessan.exe: " + fingerprint},
+      {L"--restore", "undo, the original game files put back (--restore)",
+       "Backup of Morvessan.exe: " + fingerprint},
+  };
+  std::vector<std::string> outputs;
+  for (const auto& c : cases) {
+    std::string output;
+    ASSERT_EQ(windows_test::RunProgram(BuildFilePath(MWP_CLI_PATH),
+                                       {L"--game-dir", Wide(game), c.argument}, L"", &output),
+              0)
+        << output;
+    outputs.push_back(windows_test::WithoutCarriageReturns(output));
+  }
+
+  const std::vector<std::string> records = RecordsOf(testing_support::ReadText(log), game);
+  ASSERT_EQ(records.size(), 2u) << testing_support::ReadText(log);
+  // Under Wine, its version and then the system below it.
+  const std::string wine = WineVersion();
+  const std::string underWine = wine.empty() ? "" : ", under Wine " + wine + " on ";
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(cases[i].request);
+    const std::string& record = records[i];
+    const size_t headEnd = record.find('\n');
+    const size_t systemEnd = record.find("\nProgram: ");
+    ASSERT_NE(systemEnd, std::string::npos) << record;
+    EXPECT_TRUE(testing_support::IsRecordHead(record.substr(0, headEnd), MWP_VERSION)) << record;
+    const std::string system = record.substr(headEnd + 1, systemEnd - headEnd - 1);
+    const std::string windows = "System: Windows ";
+    EXPECT_EQ(system.substr(0, windows.size()), windows) << system;
+    EXPECT_TRUE(system.size() > windows.size() &&
+                std::isdigit(static_cast<unsigned char>(system[windows.size()])))
+        << system;
+    EXPECT_NE(system.find(underWine), std::string::npos) << system;
+    EXPECT_EQ(record.substr(systemEnd + 1),
+              "Program: command line\nGame folder: " + game + "\nAsked for: " + cases[i].request +
+                  "\n" + cases[i].note + "\n" + Labelled("Log: ", outputs[i]) +
+                  "Outcome: done\n\n");
+  }
+}
+
+}  // namespace
+}  // namespace mwp
