@@ -1,6 +1,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,24 @@ std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
   std::vector<std::string> spellings = {trimmed + "/./", trimmed + "//"};
   if (::symlink(trimmed.c_str(), link.c_str()) == 0) spellings.push_back(link);
   return spellings;
+}
+
+SteamSettingChange::SteamSettingChange(const std::string& scratchFolder) {
+  if (const char* home = getenv("HOME")) previous_ = home;
+  if (scratchFolder.empty()) {
+    unsetenv("HOME");
+  } else {
+    setenv("HOME", scratchFolder.c_str(), 1);
+    steamFolder_ = WithTrailingSeparator(scratchFolder) + ".local/share/Steam/";
+  }
+}
+
+SteamSettingChange::~SteamSettingChange() {
+  if (previous_) {
+    setenv("HOME", previous_->c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace mwp::platform_test
