@@ -6,16 +6,15 @@
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "LocateTestSupport.h"
 #include "locate/GameFolderSearch.h"
 #include "platform/InstallPlaces.h"
+#include "support/EnvironmentChange.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -25,32 +24,7 @@ using locate_test::FolderBelow;
 using locate_test::MakeGame;
 using locate_test::WriteLibraryList;
 using Folders = std::vector<std::string>;
-
-// Sets or unsets an environment variable for the life of the object.
-class EnvironmentChange {
- public:
-  EnvironmentChange(const char* name, const char* value) : name_(name) {
-    if (const char* previous = getenv(name)) previous_ = previous;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvironmentChange() {
-    if (previous_) {
-      setenv(name_.c_str(), previous_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  EnvironmentChange(const EnvironmentChange&) = delete;
-  EnvironmentChange& operator=(const EnvironmentChange&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> previous_;
-};
+using testing_support::EnvironmentChange;
 
 std::string GameIn(const std::string& library) {
   return FolderBelow(library, {"steamapps", "common", "Morvessan"});
