@@ -21,6 +21,13 @@ using locate_test::MakeGame;
 using locate_test::WriteLibraryList;
 using Folders = std::vector<std::string>;
 
+// "libraryfolders" { "libraryfolders" { ... far deeper than Steam nests.
+std::string NestedWithoutEnd() {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "\"libraryfolders\" { ";
+  return text;
+}
+
 class GameFolderSearchTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
@@ -64,17 +71,12 @@ TEST_F(GameFolderSearchTest, ADamagedOrMissingLibraryListLeavesTheOtherLibraries
     std::string list;  // empty: none at all
     Folders expected;
   };
-  auto quoted = [](std::string path) {
-    std::string text;
-    for (char c : path) text += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
-    return "\"" + text + "\"";
-  };
   const Case cases[] = {
       {"cut off after the first library",
-       "\"libraryfolders\" { \"1\" { \"path\" " + quoted(first) + " } \"2\" { \"path\" \"" +
-           second.substr(0, 3),
+       "\"libraryfolders\" { \"1\" { \"path\" " + locate_test::VdfQuoted(first) +
+           " } \"2\" { \"path\" \"" + second.substr(0, 3),
        {GameIn(steam, "Morvessan"), GameIn(first, "Morvessan")}},
-      {"rubbish", std::string(4096, '{'), {GameIn(steam, "Morvessan")}},
+      {"nested without end", NestedWithoutEnd(), {GameIn(steam, "Morvessan")}},
       {"none", "", {GameIn(steam, "Morvessan")}},
   };
   for (const Case& c : cases) {

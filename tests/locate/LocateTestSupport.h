@@ -36,17 +36,24 @@ inline void MakeGame(const std::string& folder, const std::string& executable = 
   WriteText(folder + executable, "MZ");
 }
 
-// Steam's list naming `libraries` in its modern form, in Valve's quoting.
+// `text` as a quoted string of Steam's list, in Valve's quoting.
+inline std::string VdfQuoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// Steam's list naming `libraries` in its modern form.
 inline void WriteLibraryList(const std::string& steamFolder,
                              std::initializer_list<std::string> libraries) {
   std::string text = "\"libraryfolders\"\n{\n";
   int number = 0;
   for (const std::string& library : libraries) {
-    std::string quoted;
-    for (char c : library)
-      quoted += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
-    text += "\t\"" + std::to_string(number++) + "\"\n\t{\n\t\t\"path\"\t\t\"" + quoted +
-            "\"\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n";
+    text += "\t\"" + std::to_string(number++) + "\"\n\t{\n\t\t\"path\"\t\t" + VdfQuoted(library) +
+            "\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n";
   }
   WriteText(steamFolder + "steamapps/libraryfolders.vdf", text + "}\n");
 }
