@@ -21,10 +21,11 @@ using locate_test::MakeGame;
 using locate_test::WriteLibraryList;
 using Folders = std::vector<std::string>;
 
-// "libraryfolders" { "libraryfolders" { ... far deeper than Steam nests.
+// "libraryfolders" { "libraryfolders" { ... far deeper than Steam nests, and
+// still within the size that is read.
 std::string NestedWithoutEnd() {
   std::string text;
-  for (int i = 0; i < 100000; ++i) text += "\"libraryfolders\" { ";
+  for (int i = 0; i < 10000; ++i) text += "\"libraryfolders\" { ";
   return text;
 }
 
