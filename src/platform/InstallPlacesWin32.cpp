@@ -18,15 +18,15 @@ std::string SteamPathFromRegistry() {
   constexpr wchar_t kKey[] = L"Software\\Valve\\Steam";
   constexpr wchar_t kValue[] = L"SteamPath";
   DWORD bytes = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
-                   nullptr, &bytes) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+      ERROR_SUCCESS) {
     return "";
   }
-  // Room for the terminator, and the value may grow between the two calls.
-  std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+  // A value that grew since the first call fails the second one: it then names nothing.
+  std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr,
-                   text.data(), &bytes) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+      ERROR_SUCCESS) {
     return "";
   }
   std::string path = WideToUtf8(text.data());

@@ -99,16 +99,20 @@ TEST_F(GameFolderSearchTest, AFolderReachedTwiceIsListedOnceUnderItsFirstName) {
   // Two Steam folders that list each other and the same library.
   WriteLibraryList(steam, {steam, flatpakSteam, library});
   WriteLibraryList(flatpakSteam, {flatpakSteam, library, steam});
+  // The Flatpak Steam's own library holds no game; its list names the rest.
+  EXPECT_EQ(FindGameFolders({{flatpakSteam, steam}, {}}),
+            (Folders{GameIn(library, "Morvessan"), GameIn(steam, "Morvessan")}));
+
+  // A link to a Steam folder, met first; and a program folder that is the
+  // same Steam folder's games under the link's name.
   const std::string link = Folder("link to Steam");
   std::error_code error;
   std::filesystem::create_directory_symlink(
       locate_test::Native(steam), locate_test::Native(scratch_.Path("link to Steam")), error);
   if (error) GTEST_SKIP() << "this system made no link: " << error.message();
-
-  const Folders expected = {GameIn(link, "Morvessan"), GameIn(library, "Morvessan")};
   EXPECT_EQ(
       FindGameFolders({{link, flatpakSteam, steam}, {FolderBelow(link, {"steamapps", "common"})}}),
-      expected);
+      (Folders{GameIn(link, "Morvessan"), GameIn(library, "Morvessan")}));
 }
 
 TEST_F(GameFolderSearchTest, NothingIsFoundWhereNothingIs) {
