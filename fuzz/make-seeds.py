@@ -131,6 +131,14 @@ def main():
     write("fuzz_ini_editor", "Morvessan.CFG", config)
     write("fuzz_ini_editor", "mixed.ini", b"a=b\n[options ]\n screen width = 1\r\n")
 
+    write("fuzz_library_folders", "modern.vdf",
+          b'"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"/home/u/.local/share/Steam"\n'
+          b'\t\t"label"\t\t""\n\t\t"apps"\n\t\t{\n\t\t\t"228980"\t\t"1234"\n\t\t}\n\t}\n'
+          b'\t"1"\n\t{\n\t\t"path"\t\t"/run/media/mmcblk0p1" // the card\n\t}\n}\n')
+    write("fuzz_library_folders", "old.vdf",
+          b'"LibraryFolders"\r\n{\r\n\t"TimeNextStatsReport"\t\t"1700000000"\r\n'
+          b'\t"1"\t\t"D:\\\\Steam \\"Library\\""\r\n\tbare [$WIN32] { }\r\n}\r\n')
+
     # Configuration, the two text window images, the two HUD backgrounds, then
     # the seven backgrounds.
     files = [config, wide_hud, narrow_hud, hud_image(rng, 80, 2), hud_image(rng, 80, 2)]

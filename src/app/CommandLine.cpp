@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/DisplayModeList.h"
+#include "locate/GameFolderSearch.h"
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
 #include "platform/Files.h"
+#include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
 #include "platform/Memory.h"
 #include "platform/ProgramArguments.h"
@@ -35,6 +37,7 @@ const char kUsage[] =
     "usage: morvessan-widescreen-cli [--game-dir DIR] [--windowed] [--] WIDTHxHEIGHT\n"
     "       morvessan-widescreen-cli [--game-dir DIR] --restore\n"
     "       morvessan-widescreen-cli --list-modes\n"
+    "       morvessan-widescreen-cli --list-games\n"
     "       morvessan-widescreen-cli --help | --version\n"
     "\n"
     "Converts an installed copy of Morvessan to run at WIDTHxHEIGHT, exactly as the\n"
@@ -48,6 +51,8 @@ const char kUsage[] =
     "  --restore        put the game's original files back from \"Backup/\" (an undo;\n"
     "                   \"Backup/\" stays, so the tool can be applied again)\n"
     "  --list-modes     print the display modes that the dialog would offer, one a line\n"
+    "  --list-games     print the game folders found in the Steam libraries and the\n"
+    "                   folders programs are installed into, one a line\n"
     "  --help           print this text (wherever it stands, before any other option)\n"
     "  --version        print the version of this tool\n"
     "  --               end of the options: what follows is no option\n"
@@ -55,8 +60,9 @@ const char kUsage[] =
     "Progress lines go to standard output, messages to standard error. Every run and\n"
     "every undo also adds them, with the system and the date, to a log to attach to\n"
     "a bug report (the dialog's runs too), in the file named at the end of this text.\n"
-    "Exit status: 0 when the run finished (\"Done!\") or the modes were listed, 1 when\n"
-    "the run was refused or failed or the display modes cannot be learnt, 2 on a\n"
+    "Exit status: 0 when the run finished (\"Done!\") or the modes or the game folders\n"
+    "were listed (an empty list is no error), 1 when the run was refused or failed,\n"
+    "the display modes cannot be learnt or the list could not be written, 2 on a\n"
     "usage error, 3 when the run finished but its output could not be written.\n";
 
 // Output that cannot be written (a closed pipe, a full disk) must not stop a
@@ -116,6 +122,7 @@ struct Arguments {
   bool help = false;
   bool version = false;
   bool listModes = false;
+  bool listGames = false;
   bool restore = false;
   bool windowed = false;
   bool hasGameDir = false;
@@ -142,6 +149,8 @@ Arguments ReadArguments(int argc, char** argv) {
       arguments.version = true;
     } else if (argument == "--list-modes") {
       arguments.listModes = true;
+    } else if (argument == "--list-games") {
+      arguments.listGames = true;
     } else if (argument == "--windowed") {
       arguments.windowed = true;
     } else if (argument == "--restore") {
@@ -209,6 +218,13 @@ int ListModes() {
   return kExitDone;
 }
 
+int ListGames() {
+  for (const std::string& folder : FindGameFolders(SystemInstallPlaces())) {
+    if (std::printf("%s\n", folder.c_str()) < 0) return kExitFailed;
+  }
+  return std::fflush(stdout) == 0 ? kExitDone : kExitFailed;
+}
+
 int Main(int argc, char** argv) {
 #ifdef SIGPIPE
   // A reader that goes away (`| head -n1`) must not kill a run between two
@@ -226,10 +242,18 @@ int Main(int argc, char** argv) {
   }
   if (!arguments.firstProblem.empty()) return UsageError(arguments.firstProblem);
   if (arguments.listModes) {
-    if (!arguments.operands.empty() || arguments.windowed || arguments.hasGameDir) {
+    if (!arguments.operands.empty() || arguments.windowed || arguments.hasGameDir ||
+        arguments.listGames) {
       return UsageError("--list-modes takes no other arguments");
     }
     return ListModes();
+  }
+  if (arguments.listGames) {
+    if (!arguments.operands.empty() || arguments.windowed || arguments.hasGameDir ||
+        arguments.restore) {
+      return UsageError("--list-games takes no other arguments");
+    }
+    return ListGames();
   }
   if (arguments.restore) {
     if (!arguments.operands.empty() || arguments.windowed) {

@@ -3,6 +3,7 @@
 #include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dirdlg.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -12,13 +13,17 @@
 #include <wx/utils.h>
 
 #include <string>
+#include <vector>
 
 #include "app/DisplayModeList.h"
 #include "app/DisplayText.h"
 #include "app/TargetResolutionEntry.h"
 #include "base/RunReporter.h"
+#include "locate/GameFolderCheck.h"
+#include "locate/GameFolderSearch.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
+#include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
 #include "runlog/LoggedRunReporter.h"
 
@@ -55,7 +60,8 @@ class DialogRunReporter : public RunReporter {
 
 }  // namespace
 
-MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent) {
+MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
+    : gameFolder_(CurrentDirectoryWithSeparator()) {
   Create(parent, wxID_ANY, wxGetTranslation("Morvessan Widescreen Patch by Orvantes"),
          wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
 
@@ -116,7 +122,7 @@ void MorvessanWidescreenPatchDialog::OnQuit(wxCommandEvent&) { Close(); }
 // again.
 void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
   PatchRequest request;
-  request.gameFolder = CurrentDirectoryWithSeparator();
+  request.gameFolder = gameFolder_;
   const int selection = ModeListBox->GetSelection();
   request.hasSelection = selection != wxNOT_FOUND;
   if (request.hasSelection) {
@@ -147,6 +153,35 @@ void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   if (!entries.IsEmpty()) ModeListBox->InsertItems(entries, 0);
   // The user picks a resolution; none is chosen for them.
   ModeListBox->SetSelection(wxNOT_FOUND);
+  // Asked once the dialog is on the screen, for the chooser to stand over it.
+  if (!HoldsTheGame(gameFolder_)) CallAfter(&MorvessanWidescreenPatchDialog::AskForGameFolder);
+}
+
+void MorvessanWidescreenPatchDialog::AskForGameFolder() {
+  // A dialog closed before the question came has nothing left to ask for.
+  if (!IsShown()) return;
+  const std::vector<std::string> found = FindGameFolders(SystemInstallPlaces());
+  wxString start = found.empty() ? wxGetHomeDir() : wxString::FromUTF8(found.front());
+  for (;;) {
+    wxDirDialog chooser(
+        this,
+        wxGetTranslation("Choose the game folder: the tool converts the game in the folder that "
+                         "holds Morvessan.exe."),
+        start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK) return;
+    const std::string chosen = WithTrailingSeparator(chooser.GetPath().utf8_string());
+    if (HoldsTheGame(chosen)) {
+      gameFolder_ = chosen;
+      break;
+    }
+    wxMessageBox(kGameNotFoundMessage, "Message", wxOK | wxCENTRE);
+    start = chooser.GetPath();
+  }
+  // The player sees which folder "Apply" will change.
+  bool current = false;
+  if (!IsSameFile(gameFolder_, CurrentDirectoryWithSeparator(), current).ok() || !current) {
+    LogTextCtrl->AppendText(ToDisplayText("Game folder: " + gameFolder_ + "\n"));
+  }
 }
 
 // Every handler is bound at run time; the table stays empty.

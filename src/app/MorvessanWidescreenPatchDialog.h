@@ -2,6 +2,8 @@
 
 #include <wx/dialog.h>
 
+#include <string>
+
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
@@ -12,7 +14,9 @@ class wxTextCtrl;
 namespace mwp {
 
 // The tool's one dialog: the list of display modes, the fullscreen choice, the
-// log pane and the "Quit" and "Apply" buttons.
+// log pane and the "Quit" and "Apply" buttons. It works on the current folder,
+// or, when that holds no game, on the folder the player chooses once the
+// dialog is on the screen.
 class MorvessanWidescreenPatchDialog : public wxDialog {
  public:
   explicit MorvessanWidescreenPatchDialog(wxWindow* parent = nullptr);
@@ -40,6 +44,12 @@ class MorvessanWidescreenPatchDialog : public wxDialog {
   void OnQuit(wxCommandEvent& event);
   void OnApply(wxCommandEvent& event);
   void OnDialogInit(wxInitDialogEvent& event);
+  // Offers the game folders that the search finds, or the home folder, in a
+  // folder chooser until the player picks a folder with the game or cancels.
+  void AskForGameFolder();
+
+  // What "Apply" converts, with a trailing separator.
+  std::string gameFolder_;
 
   wxDECLARE_EVENT_TABLE();
 };

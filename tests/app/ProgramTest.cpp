@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <wx/button.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "support/TestSupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include "DialogOnScreen.h"
@@ -56,6 +58,12 @@ TEST_P(ProgramTest, EndsWithStatusMinusOne) {
   const wxPoint quit = QuitButtonCentre();
   DisplayHandle display = OpenTestDisplay();
   ASSERT_TRUE(display);
+  // Started in a game folder, as a player starts it there: elsewhere it would
+  // first ask for the game folder (GameFolderChoiceTest).
+  testing_support::ScratchFolder game("program");
+  ASSERT_FALSE(game.path().empty());
+  std::ofstream(game.Path("Morvessan.exe")) << "MZ";
+  CurrentDirectoryChange inGame(game.path());
 
   Child child(StartProcess(MWP_PROGRAM_PATH, c.arguments));
   ASSERT_GT(child.pid(), 0);

@@ -302,7 +302,8 @@ TEST_F(CliTest, ListModesPrintsTheDialogsEntriesLargestFirst) {
 TEST_F(CliTest, HelpExplainsTheOptions) {
   CommandResult run = Cli("--help");
   EXPECT_EQ(run.exitStatus, 0);
-  for (const char* word : {"--game-dir", "--windowed", "--list-modes", "WIDTHxHEIGHT", "Exit"}) {
+  for (const char* word :
+       {"--game-dir", "--windowed", "--list-modes", "--list-games", "WIDTHxHEIGHT", "Exit"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

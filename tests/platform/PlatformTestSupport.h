@@ -5,6 +5,7 @@
 // per system.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,29 @@ void OpenToEveryone(const std::string& path);
 // %LOCALAPPDATA% on Windows; elsewhere $XDG_STATE_HOME, or ~/.local/state when
 // that is unset or relative.
 std::string UserStateFolder();
+
+// The system's own record of the player's Steam installation, pointed at a
+// made-up one in `scratchFolder` for the life of the object, or removed when
+// that is "", and put back as it was afterwards: $HOME on POSIX (the Steam
+// folder is then $HOME/.local/share/Steam), the value SteamPath of
+// HKEY_CURRENT_USER\Software\Valve\Steam on Windows (written, as Steam
+// writes it, with forward slashes).
+class SteamSettingChange {
+ public:
+  explicit SteamSettingChange(const std::string& scratchFolder);
+  ~SteamSettingChange();
+  SteamSettingChange(const SteamSettingChange&) = delete;
+  SteamSettingChange& operator=(const SteamSettingChange&) = delete;
+
+  // The Steam folder as SystemInstallPlaces must name it then; "" for none.
+  const std::string& steamFolder() const { return steamFolder_; }
+
+ private:
+  std::string steamFolder_;
+  std::optional<std::string> previous_;  // none: there was no setting
+  // Windows: the registry keys that were made for the test, to remove again.
+  bool madeSteamKey_ = false;
+  bool madeValveKey_ = false;
+};
 
 }  // namespace mwp::platform_test

@@ -1,6 +1,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,24 @@ std::string UserStateFolder() {
   const char* home = std::getenv("HOME");
   EXPECT_NE(home, nullptr) << "HOME is unset";
   return std::string(home == nullptr ? "" : home) + "/.local/state";
+}
+
+SteamSettingChange::SteamSettingChange(const std::string& scratchFolder) {
+  if (const char* home = getenv("HOME")) previous_ = home;
+  if (scratchFolder.empty()) {
+    unsetenv("HOME");
+  } else {
+    setenv("HOME", scratchFolder.c_str(), 1);
+    steamFolder_ = WithTrailingSeparator(scratchFolder) + ".local/share/Steam/";
+  }
+}
+
+SteamSettingChange::~SteamSettingChange() {
+  if (previous_) {
+    setenv("HOME", previous_->c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace mwp::platform_test

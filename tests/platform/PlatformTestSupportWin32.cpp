@@ -2,6 +2,7 @@
 // After windows.h, which these need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -146,6 +147,72 @@ std::string UserStateFolder() {
   EXPECT_GT(length, 0u) << "LOCALAPPDATA is unset";
   if (length == 0 || length >= folder.size()) return "";
   return std::filesystem::path(folder.data(), folder.data() + length).u8string();
+}
+
+namespace {
+
+constexpr wchar_t kSteamKey[] = L"Software\\Valve\\Steam";
+constexpr wchar_t kSteamPathValue[] = L"SteamPath";
+
+std::optional<std::wstring> SteamPathValue() {
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, kSteamKey, kSteamPathValue, RRF_RT_REG_SZ, nullptr, nullptr,
+                   &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_CURRENT_USER, kSteamKey, kSteamPathValue, RRF_RT_REG_SZ, nullptr,
+                   value.data(), &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.resize(wcslen(value.c_str()));
+  return value;
+}
+
+void SetSteamPathValue(const std::wstring& value) {
+  const LSTATUS status =
+      RegSetKeyValueW(HKEY_CURRENT_USER, kSteamKey, kSteamPathValue, REG_SZ, value.c_str(),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  ASSERT_EQ(status, ERROR_SUCCESS);
+}
+
+bool KeyExists(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+void RemoveSteamPathValue() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kSteamKey, kSteamPathValue); }
+
+}  // namespace
+
+SteamSettingChange::SteamSettingChange(const std::string& scratchFolder) {
+  if (const std::optional<std::wstring> value = SteamPathValue()) {
+    previous_ = std::filesystem::path(*value).u8string();
+  }
+  madeSteamKey_ = !KeyExists(kSteamKey);
+  madeValveKey_ = !KeyExists(L"Software\\Valve");
+  if (scratchFolder.empty()) {
+    RemoveSteamPathValue();
+    return;
+  }
+  std::string steam = WithTrailingSeparator(scratchFolder) + "Steam";
+  std::replace(steam.begin(), steam.end(), '\\', '/');
+  SetSteamPathValue(Wide(steam));
+  std::replace(steam.begin(), steam.end(), '/', '\\');
+  steamFolder_ = steam + "\\";
+}
+
+SteamSettingChange::~SteamSettingChange() {
+  if (previous_) {
+    SetSteamPathValue(Wide(*previous_));
+  } else {
+    RemoveSteamPathValue();
+  }
+  if (madeSteamKey_) RegDeleteKeyW(HKEY_CURRENT_USER, kSteamKey);
+  if (madeValveKey_) RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Valve");
 }
 
 }  // namespace mwp::platform_test

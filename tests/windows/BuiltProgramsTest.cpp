@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -205,6 +206,62 @@ TEST_F(ProgramTest, CommandLineListsTheModesThatDirectDrawReports) {
   std::string wanted;
   for (const std::string& entry : expected) wanted += entry + "\n";
   EXPECT_EQ(windows_test::WithoutCarriageReturns(output), wanted);
+}
+
+// Steam's record of its folder pointed at `steamFolder` for the life of the
+// object; the value is removed again afterwards (the test's Wine prefix has
+// no Steam of its own).
+class SteamPathForTest {
+ public:
+  explicit SteamPathForTest(std::string steamFolder) {
+    std::replace(steamFolder.begin(), steamFolder.end(), '\\', '/');  // as Steam writes it
+    const std::wstring value = Wide(steamFolder);
+    set_ =
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"SteamPath", REG_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  ~SteamPathForTest() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"SteamPath"); }
+  SteamPathForTest(const SteamPathForTest&) = delete;
+  SteamPathForTest& operator=(const SteamPathForTest&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  static constexpr wchar_t kKey[] = L"Software\\Valve\\Steam";
+  bool set_ = false;
+};
+
+std::string WithBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// The Steam folder that the registry names and a library that its list
+// names on another folder, as on a second drive.
+TEST_F(ProgramTest, CommandLineListsTheGamesOfTheSteamLibrariesThatTheRegistryNames) {
+  const std::string steam = WithBackslashes(scratch_.Path("Steam\\"));
+  const std::string library = WithBackslashes(scratch_.Path("SteamLibrary\\"));
+  const std::string common = "steamapps\\common\\";
+  for (const std::string& folder : {steam, library}) {
+    std::filesystem::create_directories(Wide(folder + common));
+  }
+  const std::string inSteam = MakeGame("Steam/steamapps/common/Morvessan");
+  const std::string inLibrary = MakeGame("SteamLibrary/steamapps/common/Morvessan");
+  std::string escaped;
+  for (char c : library) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  testing_support::WriteText(steam + "steamapps\\libraryfolders.vdf",
+                             "\"libraryfolders\"\r\n{\r\n\t\"1\"\r\n\t{\r\n\t\t\"path\"\t\t\"" +
+                                 escaped + "\"\r\n\t}\r\n}\r\n");
+  SteamPathForTest steamPath(steam);
+  ASSERT_TRUE(steamPath.set());
+
+  std::string output;
+  ASSERT_EQ(windows_test::RunProgram(BuildFilePath(MWP_CLI_PATH), {L"--list-games"}, L"", &output),
+            0)
+      << output;
+  EXPECT_EQ(windows_test::WithoutCarriageReturns(output),
+            steam + common + "Morvessan\\\n" + library + common + "Morvessan\\\n");
+  EXPECT_EQ(WithBackslashes(inSteam), steam + common + "Morvessan\\");
+  EXPECT_EQ(WithBackslashes(inLibrary), library + common + "Morvessan\\");
 }
 
 // What Explorer's Properties show of each program, and the manifest that

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "GuiTestSupport.h"
+#include "support/TestSupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include "DialogOnScreen.h"
@@ -25,6 +27,11 @@ TEST(WindowsDialogTest, CloseBoxEndsItWithStatusMinusOne) {
   if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
   DisplayHandle display = OpenTestDisplay();
   ASSERT_TRUE(display);
+  // Started in a game folder: elsewhere it would first ask for the game folder.
+  testing_support::ScratchFolder game("windows-dialog");
+  ASSERT_FALSE(game.path().empty());
+  std::ofstream(game.Path("Morvessan.exe")) << "MZ";
+  CurrentDirectoryChange inGame(game.path());
 
   Child child(StartProcess(wine, {program}));
   ASSERT_GT(child.pid(), 0);

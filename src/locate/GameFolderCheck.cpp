@@ -1,0 +1,15 @@
+#include "locate/GameFolderCheck.h"
+
+#include "platform/Files.h"
+#include "platform/NameLookup.h"
+
+namespace mwp {
+
+bool HoldsTheGame(const std::string& folder) {
+  std::string executable;
+  if (!FindAsTheGameDoes(folder, "Morvessan.exe", executable).ok()) return false;
+  PathKind kind = PathKind::kMissing;
+  return QueryPathKind(executable, kind).ok() && kind == PathKind::kFile;
+}
+
+}  // namespace mwp
