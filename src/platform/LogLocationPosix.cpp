@@ -38,7 +38,7 @@ std::string LogFilePath() {
   if (state.empty() || state.front() != '/') {
     const std::string home = HomeFolder();
     if (home.empty()) return "";
-    state = home + "/.local/state";
+    state = home + (home.back() == '/' ? "" : "/") + ".local/state";
   }
   if (state.back() != '/') state += '/';
   return state + "morvessan-widescreen-patch/patch.log";

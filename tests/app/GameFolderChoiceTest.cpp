@@ -18,6 +18,7 @@
 #include "GuiTestSupport.h"
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "platform/LogLocation.h"
 #include "support/EnvironmentChange.h"
 #include "support/TestSupport.h"
 
@@ -49,6 +50,8 @@ class GameFolderChoiceTest : public testing::Test {
   const std::string elsewhere_ = scratch_.Path("Downloads/");
   EnvironmentChange home_variable_{"HOME", home_.c_str()};
   EnvironmentChange prefix_variable_{"WINEPREFIX", scratch_.Path("prefix").c_str()};
+  // The runs' log goes into the made-up home too.
+  EnvironmentChange state_variable_{"XDG_STATE_HOME", nullptr};
 };
 
 std::string FileText(const std::string& path) {
@@ -113,7 +116,7 @@ TEST_F(GameFolderChoiceTest, AFolderWithoutTheGameIsRefusedAndCancelKeepsTheCurr
     EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxCENTRE), wxOK | wxCENTRE);
   }
   EXPECT_EQ(logBeforeApply, "") << "no other game folder to name";
-  EXPECT_EQ(log, "");
+  EXPECT_EQ(log, "The details are in " + LogFilePath() + "\n");
 }
 
 }  // namespace
