@@ -21,6 +21,7 @@
 #include "base/RunReporter.h"
 #include "locate/GameFolderCheck.h"
 #include "locate/GameFolderSearch.h"
+#include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
 #include "platform/Files.h"
 #include "platform/InstallPlaces.h"

@@ -1,5 +1,6 @@
 #include "locate/GameFolderCheck.h"
 
+#include "patch/GameFiles.h"
 #include "platform/Files.h"
 #include "platform/NameLookup.h"
 
@@ -7,7 +8,7 @@ namespace mwp {
 
 bool HoldsTheGame(const std::string& folder) {
   std::string executable;
-  if (!FindAsTheGameDoes(folder, "Morvessan.exe", executable).ok()) return false;
+  if (!FindAsTheGameDoes(folder, kExecutableName, executable).ok()) return false;
   PathKind kind = PathKind::kMissing;
   return QueryPathKind(executable, kind).ok() && kind == PathKind::kFile;
 }

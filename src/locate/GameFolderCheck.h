@@ -4,10 +4,6 @@
 
 namespace mwp {
 
-// What the run says when the game folder holds no game; the dialog says the
-// same of a chosen folder without it.
-constexpr char kGameNotFoundMessage[] = "Error! Morvessan.exe not found!";
-
 // Whether `folder` (ending in a separator) holds the game: Morvessan.exe,
 // found as the game's system finds it (NameLookup.h), is a regular file. A
 // folder with two spellings of it and neither exact does not count, as which

@@ -174,7 +174,7 @@ bool Run::CheckRequest() {
     return false;
   }
   if (!FileExists(exe)) {
-    reporter_.ShowMessage("Error! Morvessan.exe not found!");
+    reporter_.ShowMessage(kGameNotFoundMessage);
     return false;
   }
   return true;
