@@ -15,20 +15,9 @@
 namespace mwp {
 namespace {
 
+using testing_support::Labelled;
 using windows_test::BuildFilePath;
 using windows_test::Wide;
-
-// Each line of `text` led by `label`.
-std::string Labelled(const std::string& label, const std::string& text) {
-  std::string labelled;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    labelled += label + text.substr(start, end - start) + "\n";
-    start = end + 1;
-  }
-  return labelled;
-}
 
 std::string Environment(const wchar_t* name) {
   std::vector<wchar_t> value(32768);
