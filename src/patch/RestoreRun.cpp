@@ -101,11 +101,19 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
     const std::string relative =
         file.file->inVirtualStore ? file.game : file.game.substr(gameFolder.size());
     const bool isConfig = file.file->kind == GameFileKind::kConfig;
+    const CheckedFile& ownConfig = checked.Of(kConfigName);
     if (IsGoneFromVirtualStore(file)) {
       restored.push_back(VirtualStoreCopyGoneLine(file.game));
+    } else if (file.file->inVirtualStore && file.pristine == CheckedFile::Pristine::kNone &&
+               file.gameExists && ownConfig.pristine == CheckedFile::Pristine::kInBackup) {
+      // A copy that Windows made after the first run: the game's own size is
+      // the one its folder's configuration had then.
+      status = StageRestoredConfig(file.game, ownConfig.bytes, staged.Add(file.game));
+      restored.push_back("Put back " + relative + ": screen size of " + kBackupFolderName +
+                         kConfigName + " put back\n");
     } else if (file.pristine == CheckedFile::Pristine::kNone) {
       const BackupRecord::Entry* entry = checked.record.Find(file.file->name);
-      if (entry != nullptr && file.gameExists) {
+      if (entry != nullptr && file.gameExists && !file.file->inVirtualStore) {
         // The game had no such file: the tool made it, and it goes.
         bool removed = true;
         if (isConfig) {

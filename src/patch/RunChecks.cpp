@@ -249,9 +249,15 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
   PathKind backupKind = PathKind::kMissing;
   Status status = LookUpPair(pair, checked, gameKind, backupKind);
   if (!status.ok()) return status;
-  // Windows' copy of the configuration is the game's, never the tool's:
-  // where there is none, there is nothing to record.
+  // Windows' copy of the configuration is the game's, never the tool's. Where
+  // there is none, the record says so: a copy that Windows makes later, at
+  // the game's first write after this run, holds this tool's size and is
+  // never saved as the game's own.
   if (file.inVirtualStore && gameKind == PathKind::kMissing && backupKind == PathKind::kMissing) {
+    if (!forRestore && folder.record.Find(file.name) == nullptr) {
+      folder.record.SetAbsent(file.name);
+      folder.recordChanged = true;
+    }
     return Status::Ok();
   }
 

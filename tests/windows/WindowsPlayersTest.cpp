@@ -168,5 +168,39 @@ TEST(WindowsPlayersTest, WindowsCopyOfTheConfigurationIsUpdatedSavedAndPutBack) 
   }
 }
 
+// Windows makes its copy at the game's first write, often after the tool's
+// first run: the copy then holds the tool's size. It is never saved as the
+// game's own, and the undo gives it the size of the game folder's backup.
+TEST(WindowsPlayersTest, AWindowsCopyMadeAfterTheFirstRunGetsTheGamesOwnSizeFromTheUndo) {
+  const std::string game = "C:\\Program Files (x86)\\Morvessan later copy " +
+                           std::to_string(GetCurrentProcessId()) + "\\";
+  const std::string store = VirtualStorePath(game + kConfigName);
+  ASSERT_FALSE(store.empty());
+  struct Cleanup {
+    std::string game, store;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(Wide(game), ignored);
+      std::filesystem::remove_all(Wide(FolderOf(store)), ignored);
+    }
+  } cleanup{game, store};
+  ASSERT_TRUE(MakeSampleGame(game, false).ok());
+  const std::string own = ReadText(game + kConfigName);
+
+  RecordingReporter first;
+  ASSERT_TRUE(Patch(game, first)) << first.messages.front();
+  ASSERT_TRUE(MakeDirs(FolderOf(store)).ok());
+  WriteText(store, ReadText(game + kConfigName) + "Gamma=5\r\n");
+  RecordingReporter second;
+  ASSERT_TRUE(Patch(game, second)) << second.messages.front();
+
+  EXPECT_FALSE(std::filesystem::exists(Wide(game + "Backup\\VirtualStore Morvessan.CFG")));
+  EXPECT_NE(ReadText(store).find("Screen Width=1280"), std::string::npos) << ReadText(store);
+  RecordingReporter restored;
+  ASSERT_TRUE(RunRestore(game, restored)) << restored.messages.front();
+  EXPECT_EQ(ReadText(game + kConfigName), own);
+  EXPECT_EQ(ReadText(store), own + "Gamma=5\r\n");
+}
+
 }  // namespace
 }  // namespace mwp
