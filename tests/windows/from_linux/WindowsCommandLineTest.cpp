@@ -1,6 +1,7 @@
 // The Windows build of the command line, run under Wine, must leave a game
 // folder byte for byte as this build leaves it, also in a folder whose name
-// has letters beyond ASCII. scripts/test-windows.sh runs this test with the
+// has letters beyond ASCII, but for one line of the record that only Windows
+// has cause to write. scripts/test-windows.sh runs this test with the
 // Windows program and Wine's loader in MWP_WINDOWS_CLI and MWP_WINE.
 
 #include <algorithm>
@@ -45,6 +46,23 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
+// The files without the one line that only Windows writes into the record:
+// that Windows kept no copy of the configuration in the player's VirtualStore
+// at the first run, a thing this system does not have. It must be there once.
+Files WithoutWindowsOnlyRecordLine(Files files) {
+  const auto record = files.find("Backup/Backup record.txt");
+  if (record == files.end()) return files;
+  std::string text(record->second.begin(), record->second.end());
+  const std::string line = "# absent VirtualStore Morvessan.CFG\n";
+  const size_t at = text.find(line);
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at == std::string::npos) return files;
+  text.erase(at, line.size());
+  EXPECT_EQ(text.find(line), std::string::npos) << "twice";
+  record->second.assign(text.begin(), text.end());
+  return files;
+}
+
 class WindowsCommandLineTest : public GameFolderTest {};
 
 TEST_F(WindowsCommandLineTest, LeavesTheSameFolderAsThisBuildAfterEachRunOfASeries) {
@@ -72,7 +90,8 @@ TEST_F(WindowsCommandLineTest, LeavesTheSameFolderAsThisBuildAfterEachRunOfASeri
       EXPECT_EQ(onWindows.exitStatus, onLinux.exitStatus) << onWindows.err;
       EXPECT_EQ(WithoutCarriageReturns(onWindows.out), onLinux.out);
       EXPECT_EQ(onWindows.err, "");
-      EXPECT_EQ(Differences(expected, Snapshot(game)), std::vector<std::string>{});
+      EXPECT_EQ(Differences(expected, WithoutWindowsOnlyRecordLine(Snapshot(game))),
+                std::vector<std::string>{});
     }
   }
 }
