@@ -110,6 +110,17 @@ TEST(WindowsPlayersTest, AFolderNamedWithATrailingBlankIsTheFolder) {
   EXPECT_FALSE(busy);
 }
 
+// Removes a game folder made under Program Files and the folder of Windows'
+// copy of its configuration, when the test ends however it ends.
+struct GameUnderProgramFiles {
+  std::string game, store;
+  ~GameUnderProgramFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Wide(game), ignored);
+    std::filesystem::remove_all(Wide(FolderOf(store)), ignored);
+  }
+};
+
 // A game installed under Program Files, whose configuration Windows keeps
 // in the player's VirtualStore: the copy that the game reads gets the size,
 // is saved and recorded like the game's files, and comes back on an undo.
@@ -121,14 +132,7 @@ TEST(WindowsPlayersTest, WindowsCopyOfTheConfigurationIsUpdatedSavedAndPutBack) 
   const std::string store =
       std::string(localAppData) + "\\VirtualStore" + game.substr(2) + kConfigName;
   ASSERT_EQ(VirtualStorePath(game + kConfigName), store);
-  struct Cleanup {
-    std::string game, store;
-    ~Cleanup() {
-      std::error_code ignored;
-      std::filesystem::remove_all(Wide(game), ignored);
-      std::filesystem::remove_all(Wide(FolderOf(store)), ignored);
-    }
-  } cleanup{game, store};
+  const GameUnderProgramFiles cleanup{game, store};
   ASSERT_TRUE(MakeSampleGame(game, false).ok());
   ASSERT_TRUE(MakeDirs(FolderOf(store)).ok());
   const std::string own = "[Options]\r\nScreen Width=800\r\nScreen Height=600\r\nGamma=5\r\n";
@@ -176,14 +180,7 @@ TEST(WindowsPlayersTest, AWindowsCopyMadeAfterTheFirstRunGetsTheGamesOwnSizeFrom
                            std::to_string(GetCurrentProcessId()) + "\\";
   const std::string store = VirtualStorePath(game + kConfigName);
   ASSERT_FALSE(store.empty());
-  struct Cleanup {
-    std::string game, store;
-    ~Cleanup() {
-      std::error_code ignored;
-      std::filesystem::remove_all(Wide(game), ignored);
-      std::filesystem::remove_all(Wide(FolderOf(store)), ignored);
-    }
-  } cleanup{game, store};
+  const GameUnderProgramFiles cleanup{game, store};
   ASSERT_TRUE(MakeSampleGame(game, false).ok());
   const std::string own = ReadText(game + kConfigName);
 
