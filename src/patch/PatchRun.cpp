@@ -221,16 +221,14 @@ bool Run::StageResources() {
   return StageHudImages() && StageBackgrounds();
 }
 
-// Writes over the file `path`, which holds `before`, the bytes in which
+// Writes over the copy of `before` that `exe` holds the bytes in which
 // `after` differs from it; both have the same length.
-Status WriteDifferences(const std::string& path, const std::vector<uint8_t>& before,
+Status WriteDifferences(AtomicFileWriter& exe, const std::vector<uint8_t>& before,
                         const std::vector<uint8_t>& after) {
   // The patches touch about a thousand bytes of three million: equal blocks
   // are passed over whole.
   constexpr size_t kBlock = 4096;
-  RandomAccessFile file;
-  Status status = file.Open(path);
-  for (size_t at = 0; status.ok() && at < after.size();) {
+  for (size_t at = 0; at < after.size();) {
     const size_t block = std::min(kBlock, after.size() - at);
     if (std::memcmp(before.data() + at, after.data() + at, block) == 0) {
       at += block;
@@ -244,13 +242,12 @@ Status WriteDifferences(const std::string& path, const std::vector<uint8_t>& bef
       }
       size_t end = at;
       while (end < after.size() && before[end] != after[end]) ++end;
-      status = file.WriteAt(at, after.data() + at, end - at);
-      if (!status.ok()) break;
+      Status status = exe.WriteAt(at, after.data() + at, end - at);
+      if (!status.ok()) return status;
       at = end;
     }
   }
-  if (!status.ok()) return status;
-  return file.Close();
+  return Status::Ok();
 }
 
 // Whether the file at `path` holds exactly `contents` already, as a run
@@ -338,9 +335,9 @@ bool Run::StageConfigAndExecutable() {
 
   reporter_.Log("Patching EXE...\n");
   // Every run patches the pristine executable again, in memory. The new file
-  // is its backup copied by the system (a clone where the file system can
-  // share the blocks, a copy in the kernel elsewhere) with only the bytes
-  // that differ written over it.
+  // is its backup copied (by the kernel where it can, which on some file
+  // systems shares the blocks) with only the bytes that differ written over
+  // it.
   const CheckedFile& pristine = checked_.Of(kExecutableName);
   std::vector<uint8_t> patched = pristine.bytes;
   status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);
@@ -353,10 +350,11 @@ bool Run::StageConfigAndExecutable() {
   // is the same bytes.
   const std::string& source =
       pristine.pristine == CheckedFile::Pristine::kInBackup ? pristine.backup : pristine.game;
+  // The differences are written before the writer finishes, so that they go
+  // to disk with the copy, before the file is renamed into place.
   if (status.ok()) status = CopyIntoWriter(source, exe);
-  if (status.ok()) {
-    status = NamingDestination(WriteDifferences(exe.temporaryPath(), pristine.bytes, patched), exe);
-  }
+  if (status.ok()) status = WriteDifferences(exe, pristine.bytes, patched);
+  if (status.ok()) status = exe.Finish();
   if (!status.ok()) return Fail(status);
   return true;
 }

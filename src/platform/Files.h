@@ -211,6 +211,11 @@ class AtomicFileWriter {
   Status Open();
   FILE* stream() const { return stream_; }
   Status Write(const void* data, size_t size);
+  // Writes over bytes already written, from `position` on, before Finish: the
+  // differences of a copied file are written by the writer that owns it, so
+  // that they go to disk with the rest when it finishes. The next Write goes
+  // on at the end. After Finish the file is closed and this is refused.
+  Status WriteAt(uint64_t position, const void* data, size_t size);
   // Flushes, forces the data to disk when the writer is kSynced, closes and
   // renames over the destination. Also reports any write error that the stream
   // met since Open.
@@ -253,7 +258,9 @@ Status WriteFileAtomically(const std::string& destination, const std::vector<uin
 // rename).
 Status CopyFileAtomically(const std::string& source, const std::string& destination,
                           Durability durability = Durability::kSynced);
-// Opens `writer`, copies `source` into it and finishes it; the caller publishes.
+// Opens `writer` and copies `source` into it; the caller may write over the
+// copy (WriteAt) before it finishes the writer and publishes it. On a failure
+// the writer is discarded.
 Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer);
 
 // A file opened for reading and writing in place: never created or truncated.

@@ -109,6 +109,7 @@ Status KeepAside(const std::string& path, std::string& kept) {
   // No hard links here: a copy serves, at the cost of the bytes.
   AtomicFileWriter copy(path, Durability::kRegenerable);
   status = CopyIntoWriter(path, copy);
+  if (status.ok()) status = copy.Finish();
   if (!status.ok()) return status;
   kept = copy.DetachFinished();
   return Status::Ok();
@@ -147,6 +148,21 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
     return ErrnoStatus("Can't write", destination_);
   }
   if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
+    return ErrnoStatus("Can't write", destination_);
+  }
+  return Status::Ok();
+}
+
+Status AtomicFileWriter::WriteAt(uint64_t position, const void* data, size_t size) {
+  if (stream_ == nullptr) {
+    errno = EBADF;
+    return ErrnoStatus("Can't write", destination_);
+  }
+  errno = 0;
+  if (SeekStream(stream_, position) != 0 ||
+      (size != 0 && std::fwrite(data, 1, size, stream_) != size) ||
+      std::fseek(stream_, 0, SEEK_END) != 0) {
+    if (errno == 0) errno = EIO;
     return ErrnoStatus("Can't write", destination_);
   }
   return Status::Ok();
@@ -204,7 +220,7 @@ Status CopyFileAtomically(const std::string& source, const std::string& destinat
   AtomicFileWriter writer(destination, durability);
   Status status = CopyIntoWriter(source, writer);
   if (!status.ok()) return status;
-  return writer.Publish();
+  return writer.Commit();
 }
 
 }  // namespace mwp

@@ -4,6 +4,7 @@
 // nothing else sees.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/Status.h"
@@ -15,6 +16,9 @@ namespace mwp {
 // it (FAT, exFAT, a file that is a mount point of its own), `unsupported` is
 // true and the error says why; the caller then keeps a copy instead.
 Status LinkBeside(const std::string& path, std::string& link, bool& unsupported);
+
+// Moves a stream, flushed first, to `position`; 0 on success, as fseek.
+int SeekStream(FILE* stream, uint64_t position);
 
 // The refusal of ReadWholeFile for a file of `length` bytes, past `limit`.
 Status TooLongStatus(const std::string& path, uint64_t length, uint64_t limit);

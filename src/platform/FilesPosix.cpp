@@ -466,6 +466,10 @@ Status AtomicFileWriter::Create() {
   return ErrnoStatus("Can't write", destination_);
 }
 
+int SeekStream(FILE* stream, uint64_t position) {
+  return ::fseeko(stream, static_cast<off_t>(position), SEEK_SET);
+}
+
 // The stream is flushed; its data goes to disk as the durability asks.
 Status AtomicFileWriter::SyncAndCloseStream() {
   int fd = ::dup(::fileno(stream_));
@@ -551,7 +555,7 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
     writer.Discard();
     return status;
   }
-  return writer.Finish();
+  return Status::Ok();
 }
 
 RandomAccessFile::~RandomAccessFile() {

@@ -611,6 +611,10 @@ Status AtomicFileWriter::Create() {
   return WindowsStatus("Can't write", destination_, ERROR_FILE_EXISTS);
 }
 
+int SeekStream(FILE* stream, uint64_t position) {
+  return _fseeki64(stream, static_cast<__int64>(position), SEEK_SET);
+}
+
 // The stream is flushed; its data goes to disk as the durability asks. A
 // batched file is flushed here too: Windows has no cheaper way to promise
 // that its data is on disk before it is renamed into place.
@@ -686,7 +690,7 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
     writer.Discard();
     return status;
   }
-  return writer.Finish();
+  return Status::Ok();
 }
 
 // fd_ is a descriptor of the runtime that owns the Windows handle, so that

@@ -151,6 +151,32 @@ TEST_F(FilesContractTest, FinishedFileWaitsBesideTheDestinationUntilPublished) {
   EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"Morvessan.exe"});
 }
 
+// The executable is a copy with a few bytes written over it: every write
+// must come before Finish, which alone puts the file's data on disk, so that
+// no write can follow the flush that precedes the rename.
+TEST_F(FilesContractTest, ACopyIsWrittenOverBeforeItIsFinishedAndNeverAfter) {
+  const std::string source = Path("Backup.exe");
+  const std::string destination = Path("Morvessan.exe");
+  WriteText(source, "pristine bytes");
+  WriteText(destination, "old");
+  AtomicFileWriter writer(destination, Durability::kBatched);
+  Status status = CopyIntoWriter(source, writer);
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_FALSE(writer.finished());
+  ASSERT_TRUE(writer.WriteAt(0, "P", 1).ok());
+  ASSERT_TRUE(writer.WriteAt(9, "BYTES", 5).ok());
+  ASSERT_TRUE(writer.Write("!", 1).ok()) << "a write after WriteAt goes on at the end";
+  ASSERT_TRUE(writer.Finish().ok());
+
+  status = writer.WriteAt(0, "X", 1);
+  EXPECT_FALSE(status.ok()) << "a finished file is closed to writes";
+  EXPECT_TRUE(Names(status.message(), destination)) << status.message();
+  EXPECT_EQ(ReadText(writer.temporaryPath()), "Pristine BYTES!");
+  ASSERT_TRUE(writer.Publish().ok());
+  EXPECT_EQ(ReadText(destination), "Pristine BYTES!");
+  EXPECT_EQ(ReadText(source), "pristine bytes");
+}
+
 TEST_F(FilesContractTest, DiscardedOrDroppedWriterLeavesTheDestinationAsItWas) {
   const std::string destination = Path("Morvessan.exe");
   WriteText(destination, "old");
