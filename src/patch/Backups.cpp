@@ -15,7 +15,9 @@ Status EnsureBackupFolder(const std::string& folder) {
   }
   if (status.ok()) status = MakeDirs(folder);
   if (status.ok()) return status;
-  return Status::Error("Can't create directory: " + folder + " (" + status.reason() + ")");
+  return Status::Error(status.kind(),
+                       "Can't create directory: " + folder + " (" + status.reason() + ")",
+                       status.reason());
 }
 
 Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath) {

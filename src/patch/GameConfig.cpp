@@ -24,18 +24,7 @@ Status StageGameConfig(const std::string& path, TargetResolution target, AtomicF
       SetProfileString(contents, kOptionsSection, kScreenWidthKey, std::to_string(target.width));
   contents =
       SetProfileString(contents, kOptionsSection, kScreenHeightKey, std::to_string(target.height));
-  return StageConfigContents(contents, writer);
-}
-
-Status StageConfigContents(const std::string& contents, AtomicFileWriter& writer) {
-  Status status = StageContents(contents.data(), contents.size(), writer);
-  if (!status.ok()) return status;
-  // A read-only file would keep the old size and the game would start in a
-  // mode the patched executable no longer fits. The new file takes over the
-  // old one's mode, mark included, so the mark goes here.
-  status = NamingDestination(ClearReadOnlyMark(writer.temporaryPath()), writer);
-  if (!status.ok()) writer.Discard();
-  return status;
+  return StageContents(contents.data(), contents.size(), writer);
 }
 
 }  // namespace mwp

@@ -8,7 +8,6 @@
 #include "base/ContentFingerprint.h"
 #include "exepatch/ExePatcher.h"
 #include "patch/Backups.h"
-#include "patch/ClearedReadOnlyMarks.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
@@ -129,27 +128,14 @@ bool Run::Execute() {
   status = backups_.PublishAll(backedUp);
   if (!status.ok()) return Fail(status);
 
-  // The game's reader would keep the old size of a read-only file; the mark
-  // goes with the swap.
-  ClearedReadOnlyMarks marks;
-  for (const CheckedFile& file : checked_.files) {
-    if (file.file->kind != GameFileKind::kConfig || !file.gameExists) continue;
-    status = marks.Clear(file.game);
-    if (!status.ok()) break;
-  }
   bool undone = true;
-  if (status.ok()) status = staged_.PublishAll(undone);
+  status = staged_.PublishAll(undone);
   if (!status.ok() && !undone) {
-    marks.Keep();
     reporter_.ShowMessage(
         HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
     return false;
   }
-  if (!status.ok()) {
-    marks.PutBack();
-    return Fail(status);
-  }
-  marks.Keep();
+  if (!status.ok()) return Fail(status);
   reporter_.Log("Done!\n");
   return true;
 }
@@ -321,7 +307,7 @@ bool Run::StageBackgrounds() {
 
 bool Run::StageConfigAndExecutable() {
   const std::string& config = checked_.Of(kConfigName).game;
-  Status status = StageGameConfig(config, target_, staged_.Add(config));
+  Status status = StageGameConfig(config, target_, staged_.Add(config, ReadOnlyMark::kDropped));
   if (!status.ok()) return Fail(status);
   // Windows' own copy, which the game reads when it has one.
   for (const CheckedFile& file : checked_.files) {
@@ -329,7 +315,7 @@ bool Run::StageConfigAndExecutable() {
     if (!file.file->inVirtualStore || !file.gameExists) continue;
     reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
                   "\n");
-    status = StageGameConfig(file.game, target_, staged_.Add(file.game));
+    status = StageGameConfig(file.game, target_, staged_.Add(file.game, ReadOnlyMark::kDropped));
     if (!status.ok()) return Fail(status);
   }
 

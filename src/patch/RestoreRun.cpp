@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "base/ContentFingerprint.h"
-#include "patch/ClearedReadOnlyMarks.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
@@ -43,7 +42,7 @@ Status StageRestoredConfig(const std::string& config, const std::vector<uint8_t>
                    ? SetProfileString(contents, kOptionsSection, key, value)
                    : RemoveProfileKey(contents, kOptionsSection, key);
   }
-  return StageConfigContents(contents, writer);
+  return StageContents(contents.data(), contents.size(), writer);
 }
 
 // A configuration that the tool made, the game having none: the screen size
@@ -61,7 +60,8 @@ Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& stag
     staged.AddRemoval(config);
     return Status::Ok();
   }
-  return StageConfigContents(contents, staged.Add(config));
+  return StageContents(contents.data(), contents.size(),
+                       staged.Add(config, ReadOnlyMark::kDropped));
 }
 
 }  // namespace
@@ -108,7 +108,8 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
                file.gameExists && ownConfig.pristine == CheckedFile::Pristine::kInBackup) {
       // A copy that Windows made after the first run: the game's own size is
       // the one its folder's configuration had then.
-      status = StageRestoredConfig(file.game, ownConfig.bytes, staged.Add(file.game));
+      status = StageRestoredConfig(file.game, ownConfig.bytes,
+                                   staged.Add(file.game, ReadOnlyMark::kDropped));
       restored.push_back("Put back " + relative + ": screen size of " + kBackupFolderName +
                          kConfigName + " put back\n");
     } else if (file.pristine == CheckedFile::Pristine::kNone) {
@@ -129,7 +130,8 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
                            ": no backup, its screen size stays as it is\n");
       }
     } else if (isConfig && file.gameExists) {
-      status = StageRestoredConfig(file.game, file.bytes, staged.Add(file.game));
+      status =
+          StageRestoredConfig(file.game, file.bytes, staged.Add(file.game, ReadOnlyMark::kDropped));
       restored.push_back("Put back " + relative + ": screen size put back\n");
     } else {
       // A configuration that has gone comes back whole.
@@ -138,26 +140,14 @@ bool RunRestore(const std::string& gameFolder, RunReporter& reporter) {
     }
     if (!status.ok()) {
       staged.DiscardAll();
-      reporter.ShowMessage(RefusalMessage(status));
+      reporter.ShowMessage(RefusalMessage(status, Retry::kRunTheUndo));
       return false;
     }
   }
-  ClearedReadOnlyMarks marks;
-  for (const CheckedFile& config : checked.files) {
-    if (config.file->kind == GameFileKind::kConfig && config.gameExists &&
-        config.pristine == CheckedFile::Pristine::kInBackup && status.ok()) {
-      status = marks.Clear(config.game);
-    }
-  }
   bool undone = true;
-  if (status.ok()) status = staged.PublishAll(undone);
-  if (status.ok() || !undone) {
-    marks.Keep();
-  } else {
-    marks.PutBack();
-  }
+  status = staged.PublishAll(undone);
   if (!status.ok()) {
-    reporter.ShowMessage(undone ? RefusalMessage(status)
+    reporter.ShowMessage(undone ? RefusalMessage(status, Retry::kRunTheUndo)
                                 : HalfDoneMessage(status,
                                                   "The game folder is half restored; run the "
                                                   "restore again."));

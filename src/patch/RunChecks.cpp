@@ -25,13 +25,13 @@ std::string Sentence(std::string text) {
 
 }  // namespace
 
-std::string RefusalMessage(const Status& status) {
+std::string RefusalMessage(const Status& status, Retry retry) {
   std::string message = status.message();
   if (message.compare(0, 6, "Error!") != 0) message = "Error! " + message;
   message = Sentence(message);
-  if (status.kind() == StatusKind::kInUse &&
-      message.find("in use by another program") == std::string::npos) {
-    message += " Another program holds the file: close the game and press Apply again.";
+  if (status.kind() == StatusKind::kInUse) {
+    message += retry == Retry::kPressApply ? " Close the game and press Apply again."
+                                           : " Close the game and run the undo again.";
   }
   if (status.kind() == StatusKind::kDenied && !AccessDeniedHint().empty()) {
     message += " " + AccessDeniedHint();
@@ -45,8 +45,8 @@ std::string HalfDoneMessage(const Status& status, const std::string& whatToDo) {
   return Sentence(message) + "\n" + whatToDo;
 }
 
-Status Refusal(const Status& status) {
-  return Status::Error(status.kind(), RefusalMessage(status), status.reason());
+Status Refusal(const Status& status, Retry retry) {
+  return Status::Error(status.kind(), RefusalMessage(status, retry), status.reason());
 }
 
 bool IsGoneFromVirtualStore(const CheckedFile& checked) {
@@ -346,21 +346,17 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
 // The game file will be replaced, or removed, by a rename or an unlink.
 Status CheckReplaceableGameFile(const CheckedFile& checked) {
   if (checked.gameKind == PathKind::kMissing) return Status::Ok();
-  Status status;
-  if (checked.file->kind != GameFileKind::kConfig) {
-    status = CheckWritable(checked.game);
-  } else if (!checked.gameExists) {
-    // A read-only configuration loses its mark, which is no refusal; but
-    // the screen size can be stored in nothing but a file.
-    status = NoFileStatus(checked.game, checked.gameKind);
-  }
-  // A file that another program holds is said to be in use, rather than
-  // unwritable, whichever check meets it first.
-  if (status.ok() || status.kind() == StatusKind::kInUse) {
-    Status replaceable = CheckReplaceable(checked.game);
-    if (!replaceable.ok()) return replaceable;
-  }
-  return status;
+  const bool isConfig = checked.file->kind == GameFileKind::kConfig;
+  // A read-only configuration loses its mark, which is no refusal; but the
+  // screen size can be stored in nothing but a file.
+  if (isConfig && !checked.gameExists) return NoFileStatus(checked.game, checked.gameKind);
+  Status status =
+      CheckReplaceable(checked.game, isConfig ? ReadOnlyMark::kDropped : ReadOnlyMark::kCarried);
+  if (status.kind() != StatusKind::kInUse) return status;
+  return Status::Error(
+      StatusKind::kInUse,
+      checked.game.substr(FolderOf(checked.game).size()) + " is in use by another program",
+      status.reason());
 }
 
 Status CheckFolders(const std::set<std::string>& folders) {
@@ -414,7 +410,7 @@ Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
     status = CheckFolderWritable(paths.gameFolder);
     if (!status.ok()) {
       return Status::Error(
-          StatusKind::kIo,
+          status.kind(),
           "Can't create directory: " + folder.backupFolder + " (" + status.reason() + ")",
           status.reason());
     }
@@ -450,12 +446,12 @@ Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
 
 Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
   Status status = CheckBeforeChanges(paths, folder);
-  return status.ok() ? status : Refusal(status);
+  return status.ok() ? status : Refusal(status, Retry::kPressApply);
 }
 
 Status CheckBackupsBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
   Status status = CheckBeforeRestore(paths, folder);
-  return status.ok() ? status : Refusal(status);
+  return status.ok() ? status : Refusal(status, Retry::kRunTheUndo);
 }
 
 }  // namespace mwp

@@ -4,20 +4,33 @@
 
 namespace mwp {
 
-AtomicFileWriter& StagedFiles::Add(const std::string& destination) {
+AtomicFileWriter& StagedFiles::Add(const std::string& destination, ReadOnlyMark mark) {
   onDisk_ = false;
-  writers_.push_back(std::make_unique<AtomicFileWriter>(destination, Durability::kBatched));
+  writers_.push_back(std::make_unique<AtomicFileWriter>(destination, Durability::kBatched, mark));
   return *writers_.back();
 }
 
 namespace {
 
 // A destination already swapped, and how to undo that: rename `kept` back
-// over it, or remove it when there was no file before.
+// over it, or remove it when there was no file before, and give it back its
+// read-only mark, which the swap lifts on Windows.
 struct Swapped {
   std::string destination;
   std::string kept;
+  bool readOnly = false;
 };
+
+// Gives `swap` a second name for the file at its destination, if there is
+// one, and notes its read-only mark.
+Status KeepAsideAndNoteMark(Swapped& swap) {
+  PathKind kind = PathKind::kMissing;
+  Status status = QueryPathKind(swap.destination, kind);
+  if (!status.ok() || kind == PathKind::kMissing) return status;
+  status = IsMarkedReadOnly(swap.destination, swap.readOnly);
+  if (!status.ok()) return status;
+  return KeepAside(swap.destination, swap.kept);
+}
 
 // Puts back what `swapped` replaced, latest first. Renames never leave a
 // destination without a file; only a file that did not exist before the run
@@ -27,6 +40,7 @@ Status PutBack(std::vector<Swapped>& swapped) {
   for (auto it = swapped.rbegin(); it != swapped.rend(); ++it) {
     Status status =
         it->kept.empty() ? RemoveFile(it->destination) : RenameOver(it->kept, it->destination);
+    if (status.ok() && it->readOnly) status = SetReadOnlyMark(it->destination, true);
     if (status.ok()) {
       it->kept.clear();
     } else if (first.ok()) {
@@ -105,10 +119,7 @@ Status StagedFiles::PublishAll(bool& undone) {
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
     if (!failure.ok()) break;
     Swapped swap{writer->destination(), ""};
-    PathKind kind = PathKind::kMissing;
-    failure = QueryPathKind(swap.destination, kind);
-    if (failure.ok() && kind != PathKind::kMissing)
-      failure = KeepAside(swap.destination, swap.kept);
+    failure = KeepAsideAndNoteMark(swap);
     if (failure.ok()) failure = writer->Publish();
     if (!failure.ok()) {
       if (!swap.kept.empty()) (void)RemoveFile(swap.kept);
@@ -119,11 +130,10 @@ Status StagedFiles::PublishAll(bool& undone) {
   for (const std::string& destination : removals_) {
     if (!failure.ok()) break;
     Swapped swap{destination, ""};
-    PathKind kind = PathKind::kMissing;
-    failure = QueryPathKind(destination, kind);
-    if (!failure.ok() || kind == PathKind::kMissing) continue;
-    failure = KeepAside(destination, swap.kept);
-    if (failure.ok()) failure = RemoveFile(destination);
+    failure = KeepAsideAndNoteMark(swap);
+    if (!failure.ok()) break;
+    if (swap.kept.empty()) continue;
+    failure = RemoveFile(destination);
     if (!failure.ok()) {
       if (!swap.kept.empty()) (void)RemoveFile(swap.kept);
       break;

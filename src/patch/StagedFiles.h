@@ -24,7 +24,8 @@ class StagedFiles {
   // A writer for the new content of `destination`, owned by this object. The
   // caller opens and finishes it (directly or through a copy or a widening).
   // Its data goes to disk together with the others' (Durability::kBatched).
-  AtomicFileWriter& Add(const std::string& destination);
+  // The new file takes the old one's read-only mark as `mark` says.
+  AtomicFileWriter& Add(const std::string& destination, ReadOnlyMark mark = ReadOnlyMark::kCarried);
 
   // `destination` holds its new content already (a run repeated at the same
   // size): nothing is written or swapped, but it goes to disk with the others
@@ -41,8 +42,9 @@ class StagedFiles {
   // each file it replaces keeps a second name (KeepAside) until the last swap
   // has succeeded. When a swap fails, the files swapped before it are put back
   // and every temporary file is removed, so the destinations are as they were;
-  // the error then names the file that could not be replaced. Only when
-  // putting a file back fails too does `undone` come back false. After the
+  // the error then names the file that could not be replaced, and each file
+  // put back has its read-only mark again. Only when putting a file back
+  // fails too does `undone` come back false. After the
   // swaps, each folder written into is forced to disk once.
   Status PublishAll(bool& undone);
 

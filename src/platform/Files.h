@@ -77,13 +77,23 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
 // file and the system's reason, e.g. "Permission denied".
 Status CheckWritable(const std::string& path);
 
+// What becomes of the read-only mark of a file that a new one replaces.
+enum class ReadOnlyMark {
+  kCarried,  // the new file takes it over, with the rest of the old one's mode
+  kDropped,  // the new file goes without it (a file the game must write)
+};
+
 // Whether the existing file `path` can be replaced by renaming another file
-// over it, so far as the system lets that be known beforehand. On POSIX
-// systems a file that is a mount point of its own (a bind mount) can't be,
-// nor, for anyone but root, another user's file in a folder with the sticky
-// bit that this user does not own. On Windows, a file that another program
-// holds open can't be (the error is then of kind kInUse).
-Status CheckReplaceable(const std::string& path);
+// over it, so far as the system lets that be known beforehand, the new file
+// taking its read-only mark as `mark` says. On POSIX systems a file that is a
+// mount point of its own (a bind mount) can't be, nor, for anyone but root,
+// another user's file in a folder with the sticky bit that this user does not
+// own; and a file whose mark is carried must be writable (CheckWritable), or
+// it would be replaced on behalf of a user who may not change it. On Windows,
+// a file that another program holds open can't be (the error is then of kind
+// kInUse), nor one that the user may not change; its read-only attribute is
+// no obstacle, since the replacement lifts it for the swap.
+Status CheckReplaceable(const std::string& path, ReadOnlyMark mark);
 
 // Where Windows keeps its own copy of the file `path` for an old program that
 // writes under a protected folder such as Program Files (the virtualization
@@ -198,10 +208,12 @@ Status SyncFolders(const std::vector<std::string>& folders);
 // complete, so that a failure leaves every destination as it was.
 //
 // A new file gets the mode that the umask gives it; a file that replaces
-// another keeps the mode of the one it replaces.
+// another keeps the mode of the one it replaces, its read-only mark as `mark`
+// says. The mark never stands in the way of the replacement.
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(std::string destination, Durability durability = Durability::kSynced);
+  explicit AtomicFileWriter(std::string destination, Durability durability = Durability::kSynced,
+                            ReadOnlyMark mark = ReadOnlyMark::kCarried);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -245,6 +257,7 @@ class AtomicFileWriter {
 
   std::string destination_;
   Durability durability_;
+  ReadOnlyMark mark_;
   std::string temporaryPath_;
   FILE* stream_ = nullptr;
   bool finished_ = false;

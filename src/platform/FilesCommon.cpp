@@ -86,8 +86,9 @@ Status CheckFolderWritable(const std::string& folder) {
   AtomicFileWriter probe(WithTrailingSeparator(folder) + "write-check", Durability::kRegenerable);
   Status status = probe.Open();
   if (status.ok()) status = probe.Finish();
+  // Denied access keeps its kind, which tells the way out of a protected folder.
   if (!status.ok()) {
-    return Status::Error(StatusKind::kIo,
+    return Status::Error(status.kind() == StatusKind::kDenied ? status.kind() : StatusKind::kIo,
                          "Can't create files in " + folder + ": " + status.reason(),
                          status.reason());
   }
@@ -115,8 +116,9 @@ Status KeepAside(const std::string& path, std::string& kept) {
   return Status::Ok();
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability)
-    : destination_(std::move(destination)), durability_(durability) {}
+AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability,
+                                   ReadOnlyMark mark)
+    : destination_(std::move(destination)), durability_(durability), mark_(mark) {}
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 

@@ -258,7 +258,11 @@ Status CheckWritable(const std::string& path) {
   return Status::Ok();
 }
 
-Status CheckReplaceable(const std::string& path) {
+Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
+  if (mark == ReadOnlyMark::kCarried) {
+    Status status = CheckWritable(path);
+    if (!status.ok()) return status;
+  }
   struct stat file;
   struct stat folder;
   const std::string parent = FolderOf(path).empty() ? "." : FolderOf(path);
@@ -445,7 +449,9 @@ Status AtomicFileWriter::Create() {
     }
     // Left at 0600 the new file would shut every other user out of it, and
     // the game run as another user could not read it: a failure is an error.
-    if (replaces && ::fchmod(fd, info.st_mode & 07777) != 0) {
+    const mode_t mode =
+        (info.st_mode & 07777) | (mark_ == ReadOnlyMark::kDropped ? S_IWUSR : mode_t{0});
+    if (replaces && ::fchmod(fd, mode) != 0) {
       Status status = ErrnoStatus("Can't give the mode of the file it replaces to", destination_);
       ::close(fd);
       ::unlink(candidate.c_str());

@@ -386,24 +386,24 @@ Status CheckWritable(const std::string& path) {
   return CheckIsDiskFile(file.get(), "Can't write", path);
 }
 
-// Opened for deleting and shared with nobody: that fails while any other
-// program has the file open, however it shares it, and a rename over the file
-// would then fail half-way through a run.
-Status CheckReplaceable(const std::string& path) {
-  Handle file(CreateFileW(Utf8ToWide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+// Opened for what the swap needs and shared with nobody: that fails while any
+// other program has the file open, however it shares it, and a rename over
+// the file would then fail half-way through a run. The swap removes the old
+// name (DELETE) and lifts a read-only mark first (FILE_WRITE_ATTRIBUTES); a
+// file whose mark it carries must be writable too, unless the mark is set,
+// which no one may write through.
+Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
+  DWORD attributes = 0;
+  if (!LookUpAttributes(path, attributes)) return LastErrorStatus("Can't write", path);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return IsAFolderStatus("Can't write", path);
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  const DWORD access = DELETE | (readOnly                         ? FILE_WRITE_ATTRIBUTES
+                                 : mark == ReadOnlyMark::kCarried ? GENERIC_WRITE
+                                                                  : 0);
+  Handle file(CreateFileW(Utf8ToWide(path).c_str(), access, 0, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.valid()) return Status::Ok();
-  const DWORD error = GetLastError();
-  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-    const size_t separator = path.find_last_of("\\/");
-    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-    return Status::Error(StatusKind::kInUse,
-                         name +
-                             " is in use by another program. Close the game and press Apply "
-                             "again",
-                         WindowsReason(error));
-  }
-  return WindowsStatus("Can't replace", path, error);
+  if (!file.valid()) return LastErrorStatus("Can't write", path);
+  return CheckIsDiskFile(file.get(), "Can't write", path);
 }
 
 std::string VirtualStorePath(const std::string& path) {
@@ -633,9 +633,9 @@ Status AtomicFileWriter::SyncAndCloseStream() {
   return ErrnoStatus("Can't write", destination_);
 }
 
-// The new file takes over the attributes of the one it replaces. A read-only
-// mark would make the system refuse the replacement, so it is lifted for the
-// move and set again on the new file.
+// The new file takes over the attributes of the one it replaces, the
+// read-only mark as the writer's mark says. The mark would make the system
+// refuse the replacement, so it is lifted for the move.
 Status AtomicFileWriter::Publish() {
   if (!finished_ || temporaryPath_.empty()) {
     return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
@@ -656,9 +656,9 @@ Status AtomicFileWriter::Publish() {
   }
   temporaryPath_.clear();
   finished_ = false;
-  if (replaces && (replaced & kCarriedAttributes) != 0) {
-    SetFileAttributesW(destination.c_str(), replaced & kCarriedAttributes);
-  }
+  DWORD carried = replaced & kCarriedAttributes;
+  if (mark_ == ReadOnlyMark::kDropped) carried &= ~FILE_ATTRIBUTE_READONLY;
+  if (replaces && carried != 0) SetFileAttributesW(destination.c_str(), carried);
   return Status::Ok();
 }
 

@@ -128,8 +128,15 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   testing_support::ScratchFolder folder("staged");
   ASSERT_TRUE(WriteFileAtomically(folder.Path("a"), Bytes("old a")).ok());
   ASSERT_TRUE(WriteFileAtomically(folder.Path("c"), Bytes("old c")).ok());
+  ASSERT_TRUE(WriteFileAtomically(folder.Path("cfg"), Bytes("old cfg")).ok());
+  // Read-only files, as copied from a disc: the swap lifts the mark, and puts
+  // it back with the file.
+  ASSERT_TRUE(SetReadOnlyMark(folder.Path("a"), true).ok());
+  ASSERT_TRUE(SetReadOnlyMark(folder.Path("cfg"), true).ok());
   StagedFiles staged;
   ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
+  ASSERT_TRUE(
+      StageContents("new cfg", 7, staged.Add(folder.Path("cfg"), ReadOnlyMark::kDropped)).ok());
   ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
   AtomicFileWriter& c = staged.Add(folder.Path("c"));
   ASSERT_TRUE(StageContents("new c", 5, c).ok());
@@ -158,10 +165,46 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   EXPECT_NE(status.message().find(folder.Path("c")), std::string::npos) << status.message();
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("old a"));
   EXPECT_EQ(Contents(folder.Path("c")), Bytes("old c"));
+  EXPECT_EQ(Contents(folder.Path("cfg")), Bytes("old cfg"));
+  for (const char* name : {"a", "cfg"}) {
+    bool readOnly = false;
+    ASSERT_TRUE(IsMarkedReadOnly(folder.Path(name), readOnly).ok());
+    EXPECT_TRUE(readOnly) << name;
+    ASSERT_TRUE(SetReadOnlyMark(folder.Path(name), false).ok());
+  }
   std::vector<std::string> names;
   ASSERT_TRUE(ListFolder(folder.path(), names).ok());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "cfg"}));
+}
+
+// A read-only file is replaced all the same: the new file carries the mark,
+// or, for a file that the game must write, goes without it.
+TEST(StagedFilesTest, AReadOnlyFileIsReplacedAndTheMarkCarriedOrDropped) {
+  testing_support::ScratchFolder folder("staged");
+  const struct {
+    const char* name;
+    ReadOnlyMark mark;
+    bool readOnlyAfter;
+  } kFiles[] = {{"Morvessan.exe", ReadOnlyMark::kCarried, true},
+                {"Morvessan.CFG", ReadOnlyMark::kDropped, false}};
+  StagedFiles staged;
+  for (const auto& file : kFiles) {
+    ASSERT_TRUE(WriteFileAtomically(folder.Path(file.name), Bytes("old")).ok());
+    ASSERT_TRUE(SetReadOnlyMark(folder.Path(file.name), true).ok());
+    ASSERT_TRUE(StageContents("new", 3, staged.Add(folder.Path(file.name), file.mark)).ok());
+  }
+  bool undone = false;
+  Status status = staged.PublishAll(undone);
+  ASSERT_TRUE(status.ok()) << status.message();
+  for (const auto& file : kFiles) {
+    SCOPED_TRACE(file.name);
+    EXPECT_EQ(Contents(folder.Path(file.name)), Bytes("new"));
+    bool readOnly = !file.readOnlyAfter;
+    ASSERT_TRUE(IsMarkedReadOnly(folder.Path(file.name), readOnly).ok());
+    EXPECT_EQ(readOnly, file.readOnlyAfter);
+    ASSERT_TRUE(SetReadOnlyMark(folder.Path(file.name), false).ok());
+  }
 }
 
 // A removal is part of the swap: done after the files are in place.

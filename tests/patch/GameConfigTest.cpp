@@ -22,12 +22,8 @@ namespace {
 Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target) {
   const std::string path = gameFolder + kConfigName;
   StagedFiles staged;
-  Status status = StageGameConfig(path, target, staged.Add(path));
+  Status status = StageGameConfig(path, target, staged.Add(path, ReadOnlyMark::kDropped));
   if (!status.ok()) return status;
-  if (FileExists(path)) {
-    status = ClearReadOnlyMark(path);
-    if (!status.ok()) return status;
-  }
   bool undone = true;
   return staged.PublishAll(undone);
 }

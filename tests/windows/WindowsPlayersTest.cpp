@@ -79,6 +79,65 @@ TEST(WindowsPlayersTest, AnExecutableInUseChangesNothingAndSaysSo) {
   }
 }
 
+// The undo says what to do again in its own words.
+TEST(WindowsPlayersTest, AnExecutableInUseStopsTheUndoTooAndSaysRunItAgain) {
+  ScratchFolder folder("in-use-undo");
+  const std::string game = folder.Path("game\\");
+  ASSERT_TRUE(MakeSampleGame(game, false).ok());
+  RecordingReporter first;
+  ASSERT_TRUE(Patch(game, first));
+  const auto before = Snapshot(game);
+  HANDLE held = CreateFileW(Wide(game + kExecutableName).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  RecordingReporter reporter;
+  const bool done = RunRestore(game, reporter);
+  CloseHandle(held);
+
+  EXPECT_FALSE(done);
+  ASSERT_EQ(reporter.messages.size(), 1u);
+  EXPECT_EQ(reporter.messages[0],
+            "Error! Morvessan.exe is in use by another program. Close the game and run the "
+            "undo again. Nothing was changed.");
+  EXPECT_EQ(Snapshot(game), before);
+}
+
+// Game files copied from a disc are read-only. They are replaced all the
+// same, as an ordinary user outside Program Files, and keep their marks; the
+// undo puts the game's own files back with their marks.
+TEST(WindowsPlayersTest, ReadOnlyFilesFromADiscAreConvertedAndRestoredWithTheirMarks) {
+  ScratchFolder folder("read-only");
+  const std::string game = folder.Path("game\\");
+  ASSERT_TRUE(MakeSampleGame(game, false).ok());
+  const std::string readOnly[] = {game + kExecutableName,
+                                  game + kBackgroundFolder + kBackgroundNames[0]};
+  std::map<std::string, std::vector<uint8_t>> own;
+  for (const std::string& path : readOnly) {
+    own[path] = ReadBytes(path);
+    ASSERT_TRUE(SetReadOnlyMark(path, true).ok());
+  }
+  const auto marked = [](const std::string& path) {
+    return (GetFileAttributesW(Wide(path).c_str()) & FILE_ATTRIBUTE_READONLY) != 0;
+  };
+
+  RecordingReporter patched;
+  ASSERT_TRUE(Patch(game, patched)) << patched.messages.front();
+  EXPECT_EQ(patched.logs.back(), "Done!\n");
+  for (const std::string& path : readOnly) {
+    EXPECT_TRUE(marked(path)) << path;
+    EXPECT_NE(ReadBytes(path), own.at(path)) << path;
+  }
+
+  RecordingReporter restored;
+  ASSERT_TRUE(RunRestore(game, restored)) << restored.messages.front();
+  for (const std::string& path : readOnly) {
+    EXPECT_TRUE(marked(path)) << path;
+    EXPECT_EQ(ReadBytes(path), own.at(path)) << path;
+    ASSERT_TRUE(SetReadOnlyMark(path, false).ok());
+  }
+}
+
 // Access denied gets Windows' reason once, its full stop not doubled, and the
 // way out of a protected folder.
 TEST(WindowsPlayersTest, AccessDeniedSaysHowToGetPastIt) {
