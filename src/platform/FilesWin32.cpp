@@ -389,17 +389,17 @@ Status CheckWritable(const std::string& path) {
 // Opened for what the swap needs and shared with nobody: that fails while any
 // other program has the file open, however it shares it, and a rename over
 // the file would then fail half-way through a run. The swap removes the old
-// name (DELETE) and lifts a read-only mark first (FILE_WRITE_ATTRIBUTES); a
-// file whose mark it carries must be writable too, unless the mark is set,
-// which no one may write through.
+// name (DELETE); a file whose mark it carries must be writable too, unless
+// the mark is set, which lets no one write: the swap lifts it for the move.
+// (Asking for FILE_WRITE_ATTRIBUTES as well would be refused by Wine for any
+// read-only file, though it lets the mark be lifted.)
 Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
   DWORD attributes = 0;
   if (!LookUpAttributes(path, attributes)) return LastErrorStatus("Can't write", path);
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return IsAFolderStatus("Can't write", path);
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  const DWORD access = DELETE | (readOnly                         ? FILE_WRITE_ATTRIBUTES
-                                 : mark == ReadOnlyMark::kCarried ? GENERIC_WRITE
-                                                                  : 0);
+  const DWORD access =
+      DELETE | (!readOnly && mark == ReadOnlyMark::kCarried ? GENERIC_WRITE : DWORD{0});
   Handle file(CreateFileW(Utf8ToWide(path).c_str(), access, 0, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return LastErrorStatus("Can't write", path);
