@@ -343,6 +343,14 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
   return Status::Ok();
 }
 
+// A file that another program holds is named as the player knows it, `shown`.
+Status CheckReplaceableFile(const std::string& path, ReadOnlyMark mark, const std::string& shown) {
+  Status status = CheckReplaceable(path, mark);
+  if (status.kind() != StatusKind::kInUse) return status;
+  return Status::Error(StatusKind::kInUse, shown + " is in use by another program",
+                       status.reason());
+}
+
 // The game file will be replaced, or removed, by a rename or an unlink.
 Status CheckReplaceableGameFile(const CheckedFile& checked) {
   if (checked.gameKind == PathKind::kMissing) return Status::Ok();
@@ -350,13 +358,9 @@ Status CheckReplaceableGameFile(const CheckedFile& checked) {
   // A read-only configuration loses its mark, which is no refusal; but the
   // screen size can be stored in nothing but a file.
   if (isConfig && !checked.gameExists) return NoFileStatus(checked.game, checked.gameKind);
-  Status status =
-      CheckReplaceable(checked.game, isConfig ? ReadOnlyMark::kDropped : ReadOnlyMark::kCarried);
-  if (status.kind() != StatusKind::kInUse) return status;
-  return Status::Error(
-      StatusKind::kInUse,
-      checked.game.substr(FolderOf(checked.game).size()) + " is in use by another program",
-      status.reason());
+  return CheckReplaceableFile(checked.game,
+                              isConfig ? ReadOnlyMark::kDropped : ReadOnlyMark::kCarried,
+                              checked.game.substr(FolderOf(checked.game).size()));
 }
 
 Status CheckFolders(const std::set<std::string>& folders) {
@@ -416,6 +420,12 @@ Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
     }
   }
   if (backupsToMake && folder.backupFolderExists) folders.insert(folder.backupFolder);
+  // The record is rewritten by a rename over it, as a game file is replaced.
+  if (folder.recordChanged && FileExists(folder.recordPath)) {
+    status = CheckReplaceableFile(folder.recordPath, ReadOnlyMark::kCarried,
+                                  std::string(kBackupFolderName) + kBackupRecordName);
+    if (!status.ok()) return status;
+  }
   return CheckFolders(folders);
 }
 

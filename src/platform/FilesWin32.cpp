@@ -386,6 +386,45 @@ Status CheckWritable(const std::string& path) {
   return CheckIsDiskFile(file.get(), "Can't write", path);
 }
 
+namespace {
+
+// A program may hold a file through a mapping alone, with no handle open (a
+// running program its executable), and the system then refuses to remove
+// it or to rename another file over it. The removal is tried on a second
+// name of the file, so that nothing but that name can go: the file system
+// refuses it for a mapped file as for the file itself. A read-only mark,
+// which would refuse it too, is lifted for the try.
+Status CheckNotMapped(const std::string& path, DWORD attributes) {
+  std::string second;
+  bool unsupported = false;
+  Status status = LinkBeside(path, second, unsupported);
+  // Without hard links nothing can be tried; the swap still fails whole.
+  if (unsupported) return Status::Ok();
+  if (!status.ok()) return status;
+  const std::wstring secondName = Utf8ToWide(second);
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetFileAttributesW(secondName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  DWORD error = ERROR_SUCCESS;
+  {
+    Handle handle(CreateFileW(secondName.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!handle.valid() || !SetFileInformationByHandle(handle.get(), FileDispositionInfo,
+                                                       &disposition, sizeof disposition)) {
+      error = GetLastError();
+    }
+  }  // Closing the handle removes the second name, when it could be removed.
+  // Windows removes it now; Wine once the mapping is gone.
+  if (error != ERROR_SUCCESS) DeleteFileW(secondName.c_str());
+  if (readOnly) SetFileAttributesW(Utf8ToWide(path).c_str(), attributes);
+  if (error == ERROR_SUCCESS) return Status::Ok();
+  // DELETE was granted on the second name: only the mapping refuses it.
+  if (error == ERROR_ACCESS_DENIED) error = ERROR_USER_MAPPED_FILE;
+  return WindowsStatus("Can't write", path, error);
+}
+
+}  // namespace
+
 // Opened for what the swap needs and shared with nobody: that fails while any
 // other program has the file open, however it shares it, and a rename over
 // the file would then fail half-way through a run. The swap removes the old
@@ -400,10 +439,14 @@ Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   const DWORD access =
       DELETE | (!readOnly && mark == ReadOnlyMark::kCarried ? GENERIC_WRITE : DWORD{0});
-  Handle file(CreateFileW(Utf8ToWide(path).c_str(), access, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return LastErrorStatus("Can't write", path);
-  return CheckIsDiskFile(file.get(), "Can't write", path);
+  {
+    Handle file(CreateFileW(Utf8ToWide(path).c_str(), access, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return LastErrorStatus("Can't write", path);
+    Status status = CheckIsDiskFile(file.get(), "Can't write", path);
+    if (!status.ok()) return status;
+  }
+  return CheckNotMapped(path, attributes);
 }
 
 std::string VirtualStorePath(const std::string& path) {

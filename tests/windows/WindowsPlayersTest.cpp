@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,88 @@ TEST(WindowsPlayersTest, AnExecutableInUseChangesNothingAndSaysSo) {
               "Apply again. Nothing was changed.");
     EXPECT_EQ(Snapshot(game), before);
   }
+}
+
+// A program may hold the executable through a mapping alone, its handles
+// closed, as a running program does: the run finds it, says it is in use and
+// changes nothing. Its try on a second name leaves nothing once the program
+// lets the file go.
+TEST(WindowsPlayersTest, AMappedExecutableIsInUseAndNothingChanges) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    ScratchFolder folder("mapped");
+    const std::string game = folder.Path("game\\");
+    ASSERT_TRUE(MakeSampleGame(game, false).ok());
+    const std::string exe = game + kExecutableName;
+    if (readOnly) ASSERT_TRUE(SetReadOnlyMark(exe, true).ok());
+    const auto before = Snapshot(game);
+    HANDLE file = CreateFileW(Wide(exe).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    CloseHandle(mapping);
+    CloseHandle(file);
+
+    RecordingReporter reporter;
+    const bool done = Patch(game, reporter);
+    UnmapViewOfFile(view);
+
+    EXPECT_FALSE(done);
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0],
+              "Error! Morvessan.exe is in use by another program. Close the game and press "
+              "Apply again. Nothing was changed.");
+    EXPECT_EQ(Snapshot(game), before);
+    if (readOnly) {
+      EXPECT_NE(GetFileAttributesW(Wide(exe).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+      ASSERT_TRUE(SetReadOnlyMark(exe, false).ok());
+    }
+  }
+}
+
+// The record of the backups is rewritten by a rename too, when a run has
+// something to add to it: a program that holds it open stops the run first.
+TEST(WindowsPlayersTest, ABackupRecordHeldOpenIsInUseAndNothingChanges) {
+  ScratchFolder folder("record-in-use");
+  const std::string game = folder.Path("game\\");
+  ASSERT_TRUE(MakeSampleGame(game, false).ok());
+  RecordingReporter first;
+  ASSERT_TRUE(Patch(game, first));
+  // A backup that the record does not list, as an earlier release left it:
+  // the next run adds it to the record.
+  const std::string record = game + "Backup\\" + kBackupRecordName;
+  const std::string forgotten = std::string(" ") + kHudLayoutText + "\n";
+  std::string text;
+  std::istringstream lines(ReadText(record));
+  for (std::string line; std::getline(lines, line);) {
+    line += "\n";
+    if (line.size() < forgotten.size() ||
+        line.compare(line.size() - forgotten.size(), forgotten.size(), forgotten) != 0) {
+      text += line;
+    }
+  }
+  ASSERT_NE(text, ReadText(record));
+  WriteText(record, text);
+  const auto before = Snapshot(game);
+  HANDLE held = CreateFileW(Wide(record).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  RecordingReporter reporter;
+  const bool done = Patch(game, reporter);
+  CloseHandle(held);
+
+  EXPECT_FALSE(done);
+  ASSERT_EQ(reporter.messages.size(), 1u);
+  EXPECT_EQ(reporter.messages[0],
+            "Error! Backup\\Backup record.txt is in use by another program. Close the game and "
+            "press Apply again. Nothing was changed.");
+  EXPECT_EQ(Snapshot(game), before);
+  RecordingReporter again;
+  EXPECT_TRUE(Patch(game, again)) << again.messages.front();
 }
 
 // The undo says what to do again in its own words.
