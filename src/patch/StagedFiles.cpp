@@ -59,14 +59,14 @@ void StagedFiles::AddUnchanged(const std::string& destination) {
   unchanged_.push_back(destination);
 }
 
-std::vector<std::string> StagedFiles::FilesToMakeDurable() const {
-  std::vector<std::string> files;
+std::vector<DurableFile> StagedFiles::FilesToMakeDurable() const {
+  std::vector<DurableFile> files;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    if (writer->finished()) files.push_back(writer->temporaryPath());
+    if (writer->finished()) files.push_back({writer->temporaryPath(), writer->destination()});
   }
   // A file left as it is may still be on its way to disk from an earlier
   // run that was stopped: it goes with the others.
-  files.insert(files.end(), unchanged_.begin(), unchanged_.end());
+  for (const std::string& unchanged : unchanged_) files.push_back({unchanged, unchanged});
   return files;
 }
 
@@ -76,22 +76,14 @@ bool StagedFiles::AllFinished() const {
       [](const std::unique_ptr<AtomicFileWriter>& writer) { return writer->finished(); });
 }
 
-Status StagedFiles::NamingDestinations(Status status) const {
-  for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    status = NamingDestination(status, *writer);
-  }
-  return status;
-}
-
 Status WaitForDisk(std::initializer_list<StagedFiles*> sets) {
-  std::vector<std::string> files;
+  std::vector<DurableFile> files;
   for (const StagedFiles* set : sets) {
-    const std::vector<std::string> more = set->FilesToMakeDurable();
+    const std::vector<DurableFile> more = set->FilesToMakeDurable();
     files.insert(files.end(), more.begin(), more.end());
   }
-  Status status = MakeDurableTogether(files);
+  const Status status = MakeDurableTogether(files);
   for (StagedFiles* set : sets) {
-    status = set->NamingDestinations(status);
     // A writer finished later was not waited for.
     set->onDisk_ = status.ok() && set->AllFinished();
   }
@@ -169,17 +161,6 @@ Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer
   if (status.ok()) status = writer.Finish();
   if (!status.ok()) writer.Discard();
   return status;
-}
-
-Status NamingDestination(const Status& status, const AtomicFileWriter& writer) {
-  const std::string& temporary = writer.temporaryPath();
-  if (status.ok() || temporary.empty()) return status;
-  std::string message = status.message();
-  for (size_t at = message.find(temporary); at != std::string::npos;
-       at = message.find(temporary, at + writer.destination().size())) {
-    message.replace(at, temporary.size(), writer.destination());
-  }
-  return Status::Error(message);
 }
 
 }  // namespace mwp

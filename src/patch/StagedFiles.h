@@ -60,9 +60,8 @@ class StagedFiles {
  private:
   // The files that must be on disk before the swaps: the finished temporaries
   // and the files left as they are.
-  std::vector<std::string> FilesToMakeDurable() const;
+  std::vector<DurableFile> FilesToMakeDurable() const;
   bool AllFinished() const;
-  Status NamingDestinations(Status status) const;
 
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
   std::vector<std::string> removals_;
@@ -74,10 +73,5 @@ Status WaitForDisk(std::initializer_list<StagedFiles*> sets);
 
 // Opens `writer`, writes `contents` and finishes it.
 Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer);
-
-// `status` with the temporary name of `writer` shown as its destination, for
-// steps that work on the staged file by its name but whose messages should
-// name the game file.
-Status NamingDestination(const Status& status, const AtomicFileWriter& writer);
 
 }  // namespace mwp

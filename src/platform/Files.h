@@ -191,10 +191,16 @@ enum class Durability {
   kBatched,
 };
 
-// Waits until the data of the finished files `paths` (written kBatched, under
-// their temporary names) is on disk, with one wait for all of them where the
+// A finished file to be made durable, and the name that an error gives it:
+// a file under its temporary name is named by the file it is to become.
+struct DurableFile {
+  std::string path;
+  std::string named;
+};
+// Waits until the data of the finished `files` (written kBatched, under their
+// temporary names) is on disk, with one wait for all of them where the
 // system allows.
-Status MakeDurableTogether(const std::vector<std::string>& paths);
+Status MakeDurableTogether(const std::vector<DurableFile>& files);
 // Forces the entries of each folder (the names that renames gave) to disk.
 Status SyncFolders(const std::vector<std::string>& folders);
 

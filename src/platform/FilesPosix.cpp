@@ -393,22 +393,22 @@ void SyncFolderOf(const std::string& path) {
 // power cut at any moment leaves each file whole, old or new. That rests on
 // syncfs's promise (all data of the file system written and the disk's cache
 // flushed), not on any one file system's habit of flushing at a rename.
-Status MakeDurableTogether(const std::vector<std::string>& paths) {
+Status MakeDurableTogether(const std::vector<DurableFile>& files) {
   std::vector<dev_t> synced;
-  for (const std::string& path : paths) {
+  for (const DurableFile& file : files) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't write", path);
+    if (::stat(file.path.c_str(), &info) != 0) return ErrnoStatus("Can't write", file.named);
     bool done = false;
     for (dev_t device : synced) done = done || device == info.st_dev;
     if (done) continue;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return ErrnoStatus("Can't write", path);
+    int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return ErrnoStatus("Can't write", file.named);
 #ifdef __linux__
     const int result = ::syncfs(fd);
 #else
     const int result = ::fsync(fd);
 #endif
-    Status status = result == 0 ? Status::Ok() : ErrnoStatus("Can't write", path);
+    Status status = result == 0 ? Status::Ok() : ErrnoStatus("Can't write", file.named);
     ::close(fd);
     if (!status.ok()) return status;
 #ifdef __linux__

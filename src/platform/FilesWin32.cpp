@@ -470,7 +470,7 @@ std::string AccessDeniedHint() {
 
 // Each batched file was flushed when it was finished, and each rename is
 // written through; Windows has no folder to flush.
-Status MakeDurableTogether(const std::vector<std::string>&) { return Status::Ok(); }
+Status MakeDurableTogether(const std::vector<DurableFile>&) { return Status::Ok(); }
 Status SyncFolders(const std::vector<std::string>&) { return Status::Ok(); }
 
 Status RemoveEmptyFolder(const std::string& folder) {
