@@ -18,31 +18,10 @@
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 #include "widen/HudLayoutText.h"
-#include "widen/WideningSteps.h"
+#include "widen/WidenOutcome.h"
 
 namespace mwp {
 namespace {
-
-// Stands between the wideners and the user: their notes on an image of an
-// unsupported type go through, while a failure is held back, so that the run
-// can take back what it did and show it in the voice of every other failure.
-class WideningReporter : public RunReporter {
- public:
-  explicit WideningReporter(RunReporter& user) : user_(user) {}
-  void Log(const std::string& line) override { user_.Log(line); }
-  void ShowMessage(const std::string& message) override {
-    if (message == kUnsupportedTypeMessage) {
-      user_.ShowMessage(message);
-    } else {
-      failure_ = message;
-    }
-  }
-  Status Failure() const { return Status::Error(failure_); }
-
- private:
-  RunReporter& user_;
-  std::string failure_;
-};
 
 // One run works in three stages, so that it changes all or nothing:
 // 1. checks, under the folder's lock, of everything that can be known before
@@ -61,6 +40,9 @@ class WideningReporter : public RunReporter {
 // swapped and removes the temporaries and the backups that this run made:
 // the folder is as it was. A run killed during the swaps leaves a folder
 // that the next run completes from the backups.
+// Nothing of the run is left staged while the user reads a message: those
+// that arise while files are staged wait until the files are swapped or
+// discarded, and are then shown in the order they arose.
 class Run {
  public:
   Run(const PatchRequest& request, RunReporter& reporter)
@@ -76,8 +58,13 @@ class Run {
     staged_.DiscardAll();
     backups_.DiscardAll();
     RemoveNewBackups();
+    ShowHeldMessages();
     reporter_.ShowMessage(RefusalMessage(status));
     return false;
+  }
+  void ShowHeldMessages() {
+    for (const std::string& message : heldMessages_) reporter_.ShowMessage(message);
+    heldMessages_.clear();
   }
   void RemoveNewBackups();
   bool CheckRequest();
@@ -87,6 +74,7 @@ class Run {
   bool StageBackgrounds();
   bool StageConfigAndExecutable();
   bool Stage(const std::string& destination, const std::vector<uint8_t>& contents);
+  bool TakeWidening(const WidenResult& widening);
 
   const PatchRequest& request_;
   RunReporter& reporter_;
@@ -100,6 +88,8 @@ class Run {
   bool madeBackupFolder_ = false;
   StagedFiles backups_;  // the backups still missing: all new files
   StagedFiles staged_;
+  // Messages for the user that arose while files were staged.
+  std::vector<std::string> heldMessages_;
 };
 
 bool Run::Execute() {
@@ -141,6 +131,7 @@ bool Run::Execute() {
   if (status.ok()) status = staged_.PublishAll(undone);
   if (!status.ok() && !undone) {
     marks.Keep();
+    ShowHeldMessages();
     reporter_.ShowMessage(
         HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
     return false;
@@ -150,6 +141,7 @@ bool Run::Execute() {
     return Fail(status);
   }
   marks.Keep();
+  ShowHeldMessages();
   reporter_.Log("Done!\n");
   return true;
 }
@@ -285,6 +277,16 @@ bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& cont
   return status.ok() || Fail(status);
 }
 
+// Logs what the widening has to say, holds back the message about an image
+// of another type, and ends the run on a failure.
+bool Run::TakeWidening(const WidenResult& widening) {
+  for (const std::string& line : widening.logLines) reporter_.Log(line);
+  if (widening.outcome == WidenOutcome::kUnsupportedType) {
+    heldMessages_.push_back(kUnsupportedTypeMessage);
+  }
+  return widening.outcome != WidenOutcome::kFailed || Fail(widening.failure);
+}
+
 bool Run::StageHudImages() {
   // The bottom window alone also moves with the screen's height.
   const std::pair<const char*, bool> windows[] = {{kHudTextWindowTop, false},
@@ -292,10 +294,9 @@ bool Run::StageHudImages() {
   for (const auto& [name, movesWithTheHeight] : windows) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> image;
-    WideningReporter widening(reporter_);
-    const WidenOutcome outcome =
-        WidenHudImage(pristine.bytes, target_.width, image, widening, pristine.backup);
-    if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
+    if (!TakeWidening(WidenHudImage(pristine.bytes, target_.width, image, pristine.backup))) {
+      return false;
+    }
     // At the game's own width, or for an image of another type, the game
     // keeps its own image; an earlier, wider run may have left a widened one.
     if (image.empty()) image = pristine.bytes;
@@ -312,10 +313,9 @@ bool Run::StageBackgrounds() {
   for (const char* name : kBackgroundNames) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> background;
-    WideningReporter widening(reporter_);
-    const WidenOutcome outcome =
-        WidenBackground(pristine.bytes, target_, background, widening, pristine.backup);
-    if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
+    if (!TakeWidening(WidenBackground(pristine.bytes, target_, background, pristine.backup))) {
+      return false;
+    }
     // Not widened: the game keeps its own background, as at its own width.
     if (!Stage(pristine.game, background.empty() ? pristine.bytes : background)) return false;
   }
