@@ -80,7 +80,6 @@ class Run {
   RunReporter& reporter_;
   const std::string game_;
   TargetResolution target_;
-  FolderLock lock_;
   GameFolderPaths paths_;
   CheckedFolder checked_;
   // What stage 2 made, so that a failure can take it back.
@@ -92,8 +91,8 @@ class Run {
   std::vector<std::string> heldMessages_;
 };
 
+// Runs under the folder's lock, which the caller holds.
 bool Run::Execute() {
-  if (!LockGameFolder(lock_, game_, reporter_)) return false;
   if (!FindPathsOfGameFolder(game_, paths_, reporter_)) return false;
   if (!CheckRequest()) return false;
   RemoveLeftoverTemporaries(paths_);
@@ -364,6 +363,12 @@ bool Run::StageConfigAndExecutable() {
 }  // namespace
 
 bool RunPatch(const PatchRequest& request, RunReporter& reporter) {
+  FolderLock lock;
+  if (!LockGameFolder(lock, request.gameFolder, reporter)) return false;
+  return RunPatchUnderLock(request, reporter);
+}
+
+bool RunPatchUnderLock(const PatchRequest& request, RunReporter& reporter) {
   Run run(request, reporter);
   return run.Execute();
 }
