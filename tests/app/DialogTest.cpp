@@ -377,8 +377,9 @@ TEST_F(DialogTest, AfterAFailureThePanesLastLineNamesTheLogThatHoldsTheRun) {
 }
 
 // Fills `folder` with the sample game, by the tool that makes it.
-void MakeSampleGameIn(const std::string& folder) {
-  const pid_t maker = StartProcess(MWP_SAMPLE_GAME_PATH, {folder});
+void MakeSampleGameIn(const testing_support::ScratchFolder& folder) {
+  ASSERT_FALSE(folder.path().empty());
+  const pid_t maker = StartProcess(MWP_SAMPLE_GAME_PATH, {folder.path()});
   ASSERT_GT(maker, 0);
   const int status = WaitForProcess(maker, 120);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "make-sample-game failed";
@@ -421,6 +422,13 @@ class LaterSteps {
   wxTimer timer_;  // without an owner, its events come to the timer itself
 };
 
+// Takes the lock of `folder` as a run of another copy of the tool would.
+void TakeAsAnotherRun(FolderLock& lock, const std::string& folder) {
+  bool busy = true;
+  ASSERT_TRUE(lock.TryAcquire(folder, busy).ok());
+  ASSERT_FALSE(busy);
+}
+
 constexpr char kWaitingLine[] =
     "Another run is working on this game folder; waiting for it to finish...\n";
 
@@ -431,14 +439,11 @@ std::string Pane(const Dialog& dialog) { return dialog.LogTextCtrl->GetValue().u
 // ends it. The waiting run never starts, not even once the lock is free.
 TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
   testing_support::ScratchFolder game("app");
-  ASSERT_FALSE(game.path().empty());
-  MakeSampleGameIn(game.path());
+  MakeSampleGameIn(game);
   const std::map<std::string, std::string> before = FilesAndContents(game.path());
   CurrentDirectoryChange inGame(game.path());
   FolderLock otherRun;
-  bool busy = true;
-  ASSERT_TRUE(otherRun.TryAcquire(game.path(), busy).ok());
-  ASSERT_FALSE(busy);
+  TakeAsAnotherRun(otherRun, game.path());
   MessageBoxRecorder recorder;
   Dialog dialog;
   std::string paneAfterApply;
@@ -481,13 +486,10 @@ TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
 // completes, and "Apply" is there again.
 TEST_F(DialogTest, AWaitingRunCompletesOnceTheOtherRunReleasesTheFolder) {
   testing_support::ScratchFolder game("app");
-  ASSERT_FALSE(game.path().empty());
-  MakeSampleGameIn(game.path());
+  MakeSampleGameIn(game);
   CurrentDirectoryChange inGame(game.path());
   FolderLock otherRun;
-  bool busy = true;
-  ASSERT_TRUE(otherRun.TryAcquire(game.path(), busy).ok());
-  ASSERT_FALSE(busy);
+  TakeAsAnotherRun(otherRun, game.path());
   MessageBoxRecorder recorder;
   Dialog dialog;
   std::string entry;
