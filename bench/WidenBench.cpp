@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RunReporter.h"
 #include "formats/ByteOrder.h"
 #include "formats/ByteStream.h"
 #include "formats/Frame16.h"
@@ -22,12 +21,6 @@ namespace mwp {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class QuietReporter : public RunReporter {
- public:
-  void Log(const std::string&) override {}
-  void ShowMessage(const std::string&) override {}
-};
 
 // A run-coded layer and, alongside, one companion byte per stored colour.
 struct GeneratedLayer {
@@ -106,10 +99,9 @@ void BM_WidenBackground800x600To2560x1440(benchmark::State& state) {
   Bytes source(header.bytes().begin(), header.bytes().end());
   const Bytes image = Frame16File(800, 600, false);
   source.insert(source.end(), image.begin(), image.end());
-  QuietReporter reporter;
   Bytes out;
   for (auto _ : state) {
-    if (WidenBackground(source, {2560, 1440}, out, reporter) != WidenOutcome::kWritten) {
+    if (WidenBackground(source, {2560, 1440}, out).outcome != WidenOutcome::kWritten) {
       state.SkipWithError("the background was not widened");
       break;
     }
@@ -124,10 +116,9 @@ BENCHMARK(BM_WidenBackground800x600To2560x1440)->Unit(benchmark::kMillisecond);
 
 void BM_WidenHudImage400x100To2160(benchmark::State& state) {
   const Bytes source = Frame16File(400, 100, true);
-  QuietReporter reporter;
   Bytes out;
   for (auto _ : state) {
-    if (WidenHudImage(source, 2160, out, reporter) != WidenOutcome::kWritten) {
+    if (WidenHudImage(source, 2160, out).outcome != WidenOutcome::kWritten) {
       state.SkipWithError("the HUD image was not widened");
       break;
     }

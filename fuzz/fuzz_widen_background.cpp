@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzReporter.h"
 #include "formats/ByteOrder.h"
 #include "formats/Frame16.h"
 #include "formats/Seq16.h"
@@ -16,10 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t targetHeight = 1 + (mwp::LoadLE16(data + 2) % 1000);
   std::vector<uint8_t> source(data + 4, data + size);
   std::vector<uint8_t> out;
-  SilentReporter reporter;
-  mwp::WidenOutcome outcome =
-      mwp::WidenBackground(source, {targetWidth, targetHeight}, out, reporter);
-  if (outcome == mwp::WidenOutcome::kWritten) {
+  const mwp::WidenResult result = mwp::WidenBackground(source, {targetWidth, targetHeight}, out);
+  if (result.outcome == mwp::WidenOutcome::kWritten) {
     // What the widening writes must read back as a background of the new size.
     mwp::Seq16Header header;
     mwp::Frame16 widened;

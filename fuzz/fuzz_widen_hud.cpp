@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzReporter.h"
 #include "formats/ByteOrder.h"
 #include "formats/Frame16.h"
 #include "widen/HudImageWidener.h"
@@ -14,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t targetWidth = 801 + (mwp::LoadLE16(data) % 2000);
   std::vector<uint8_t> source(data + 2, data + size);
   std::vector<uint8_t> out;
-  SilentReporter reporter;
-  mwp::WidenOutcome outcome = mwp::WidenHudImage(source, targetWidth, out, reporter);
-  if (outcome == mwp::WidenOutcome::kWritten) {
+  if (mwp::WidenHudImage(source, targetWidth, out).outcome == mwp::WidenOutcome::kWritten) {
     // What the widening writes must read back as an image of the new width.
     mwp::Frame16 widened;
     if (!mwp::ReadFrame16FromBytes(out, widened).ok()) __builtin_trap();

@@ -23,6 +23,7 @@
 #include "locate/GameFolderSearch.h"
 #include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
+#include "patch/RunPreparation.h"
 #include "platform/Files.h"
 #include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
@@ -59,10 +60,29 @@ class DialogRunReporter : public RunReporter {
   wxTextCtrl& log_;
 };
 
+// How often a run that waits for another run's lock tries again: soon enough
+// to seem immediate, rarely enough to cost nothing.
+constexpr int kLockPollMilliseconds = 250;
+
 }  // namespace
 
+struct MorvessanWidescreenPatchDialog::ApplyRun {
+  ApplyRun(const PatchRequest& asked, wxTextCtrl& log)
+      : request(asked),
+        shown(log),
+        reporter(
+            shown, LogFilePath(),
+            RunDescription{"dialog", MWP_VERSION, request.gameFolder, DescribeRequest(request)}) {}
+
+  const PatchRequest request;
+  DialogRunReporter shown;
+  LoggedRunReporter reporter;
+  GameFolderLockTries lockTries;
+  FolderLock lock;  // held from the try that takes it until the run ends
+};
+
 MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
-    : gameFolder_(CurrentDirectoryWithSeparator()) {
+    : gameFolder_(CurrentDirectoryWithSeparator()), lockPoll_(this) {
   Create(parent, wxID_ANY, wxGetTranslation("Morvessan Widescreen Patch by Orvantes"),
          wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
 
@@ -109,19 +129,24 @@ MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
   Bind(wxEVT_COMMAND_BUTTON_CLICKED, &MorvessanWidescreenPatchDialog::OnApply, this,
        WindowId(ID_BUTTON3));
   Bind(wxEVT_INIT_DIALOG, &MorvessanWidescreenPatchDialog::OnDialogInit, this, wxID_ANY);
+  Bind(wxEVT_CLOSE_WINDOW, &MorvessanWidescreenPatchDialog::OnClose, this, wxID_ANY);
+  Bind(wxEVT_TIMER, &MorvessanWidescreenPatchDialog::OnLockPoll, this, lockPoll_.GetId());
 }
 
-MorvessanWidescreenPatchDialog::~MorvessanWidescreenPatchDialog() = default;
+MorvessanWidescreenPatchDialog::~MorvessanWidescreenPatchDialog() { AbandonWaitingRun(); }
 
 // A selection only counts once "Apply" is pressed.
 void MorvessanWidescreenPatchDialog::OnModeListSelect(wxCommandEvent&) {}
 
-// Not forced: the default close handling of a modal dialog ends the modal loop.
+// Not forced: the default close handling of a modal dialog ends the modal
+// loop, after OnClose.
 void MorvessanWidescreenPatchDialog::OnQuit(wxCommandEvent&) { Close(); }
 
-// The whole run happens here, on the GUI thread, before the dialog responds
-// again.
+// The run itself happens on the GUI thread, before the dialog responds again;
+// only the wait for another run's lock leaves the dialog responsive.
 void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
+  // One run at a time: a run that waits keeps "Apply" until it ends.
+  if (applyRun_) return;
   PatchRequest request;
   request.gameFolder = gameFolder_;
   const int selection = ModeListBox->GetSelection();
@@ -134,14 +159,54 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
     if (ParseTargetResolution(request.selectedEntry, size)) request.size = size;
   }
   request.fullscreen = FullscreenCheckBox->IsChecked();
-  DialogRunReporter shown(*LogTextCtrl);
-  LoggedRunReporter reporter(
-      shown, LogFilePath(),
-      RunDescription{"dialog", MWP_VERSION, request.gameFolder, DescribeRequest(request)});
-  const bool done = RunPatch(request, reporter);
-  reporter.RecordOutcome(done);
+  applyRun_ = std::make_unique<ApplyRun>(request, *LogTextCtrl);
+  StartWhenTheFolderIsFree();
+}
+
+void MorvessanWidescreenPatchDialog::OnLockPoll(wxTimerEvent&) {
+  if (applyRun_) StartWhenTheFolderIsFree();
+}
+
+void MorvessanWidescreenPatchDialog::StartWhenTheFolderIsFree() {
+  ApplyRun& run = *applyRun_;
+  switch (run.lockTries.TryOnce(run.lock, run.request.gameFolder, run.reporter)) {
+    case GameFolderLockTries::Result::kBusy:
+      ApplyButton->Disable();
+      if (!lockPoll_.IsRunning()) lockPoll_.Start(kLockPollMilliseconds);
+      return;
+    case GameFolderLockTries::Result::kTaken:
+      lockPoll_.Stop();
+      EndApplyRun(RunPatchUnderLock(run.request, run.reporter));
+      return;
+    case GameFolderLockTries::Result::kFailed:
+      lockPoll_.Stop();
+      EndApplyRun(false);
+      return;
+  }
+}
+
+void MorvessanWidescreenPatchDialog::EndApplyRun(bool done) {
+  applyRun_->reporter.RecordOutcome(done);
   // The pane's last line points to the record to attach to a bug report.
-  if (!done) LogTextCtrl->AppendText(ToDisplayText(reporter.DetailsLine()));
+  if (!done) LogTextCtrl->AppendText(ToDisplayText(applyRun_->reporter.DetailsLine()));
+  // The folder's lock goes with the run.
+  applyRun_.reset();
+  ApplyButton->Enable();
+}
+
+// Quit, the close box and the end of the program alike: a run that still
+// waits for the folder has changed nothing, and now never will.
+void MorvessanWidescreenPatchDialog::OnClose(wxCloseEvent& event) {
+  AbandonWaitingRun();
+  // The default handling ends the modal loop.
+  event.Skip();
+}
+
+void MorvessanWidescreenPatchDialog::AbandonWaitingRun() {
+  lockPoll_.Stop();
+  if (!applyRun_) return;
+  applyRun_->reporter.RecordOutcome(false);
+  applyRun_.reset();
 }
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {

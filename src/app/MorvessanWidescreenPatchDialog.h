@@ -1,7 +1,9 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
+#include <memory>
 #include <string>
 
 class wxBoxSizer;
@@ -43,13 +45,26 @@ class MorvessanWidescreenPatchDialog : public wxDialog {
   void OnModeListSelect(wxCommandEvent& event);
   void OnQuit(wxCommandEvent& event);
   void OnApply(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnLockPoll(wxTimerEvent& event);
   void OnDialogInit(wxInitDialogEvent& event);
+  // Starts the run of "Apply" once it holds the game folder's lock; while
+  // another run holds the lock, tries again on the timer.
+  void StartWhenTheFolderIsFree();
+  void EndApplyRun(bool done);
+  // A run still waiting for the lock never starts.
+  void AbandonWaitingRun();
   // Offers the game folders that the search finds, or the home folder, in a
   // folder chooser until the player picks a folder with the game or cancels.
   void AskForGameFolder();
 
   // What "Apply" converts, with a trailing separator.
   std::string gameFolder_;
+  // The run that "Apply" started, from the click until it ends; it may wait
+  // for another run to release the game folder, while the dialog responds.
+  struct ApplyRun;
+  std::unique_ptr<ApplyRun> applyRun_;
+  wxTimer lockPoll_;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -17,31 +17,10 @@
 #include "widen/BackgroundWidener.h"
 #include "widen/HudImageWidener.h"
 #include "widen/HudLayoutText.h"
-#include "widen/WideningSteps.h"
+#include "widen/WidenOutcome.h"
 
 namespace mwp {
 namespace {
-
-// Stands between the wideners and the user: their notes on an image of an
-// unsupported type go through, while a failure is held back, so that the run
-// can take back what it did and show it in the voice of every other failure.
-class WideningReporter : public RunReporter {
- public:
-  explicit WideningReporter(RunReporter& user) : user_(user) {}
-  void Log(const std::string& line) override { user_.Log(line); }
-  void ShowMessage(const std::string& message) override {
-    if (message == kUnsupportedTypeMessage) {
-      user_.ShowMessage(message);
-    } else {
-      failure_ = message;
-    }
-  }
-  Status Failure() const { return Status::Error(failure_); }
-
- private:
-  RunReporter& user_;
-  std::string failure_;
-};
 
 // One run works in three stages, so that it changes all or nothing:
 // 1. checks, under the folder's lock, of everything that can be known before
@@ -60,6 +39,9 @@ class WideningReporter : public RunReporter {
 // swapped and removes the temporaries and the backups that this run made:
 // the folder is as it was. A run killed during the swaps leaves a folder
 // that the next run completes from the backups.
+// Nothing of the run is left staged while the user reads a message: those
+// that arise while files are staged wait until the files are swapped or
+// discarded, and are then shown in the order they arose.
 class Run {
  public:
   Run(const PatchRequest& request, RunReporter& reporter)
@@ -75,8 +57,13 @@ class Run {
     staged_.DiscardAll();
     backups_.DiscardAll();
     RemoveNewBackups();
+    ShowHeldMessages();
     reporter_.ShowMessage(RefusalMessage(status));
     return false;
+  }
+  void ShowHeldMessages() {
+    for (const std::string& message : heldMessages_) reporter_.ShowMessage(message);
+    heldMessages_.clear();
   }
   void RemoveNewBackups();
   bool CheckRequest();
@@ -86,12 +73,12 @@ class Run {
   bool StageBackgrounds();
   bool StageConfigAndExecutable();
   bool Stage(const std::string& destination, const std::vector<uint8_t>& contents);
+  bool TakeWidening(const WidenResult& widening);
 
   const PatchRequest& request_;
   RunReporter& reporter_;
   const std::string game_;
   TargetResolution target_;
-  FolderLock lock_;
   GameFolderPaths paths_;
   CheckedFolder checked_;
   // What stage 2 made, so that a failure can take it back.
@@ -99,10 +86,12 @@ class Run {
   bool madeBackupFolder_ = false;
   StagedFiles backups_;  // the backups still missing: all new files
   StagedFiles staged_;
+  // Messages for the user that arose while files were staged.
+  std::vector<std::string> heldMessages_;
 };
 
+// Runs under the folder's lock, which the caller holds.
 bool Run::Execute() {
-  if (!LockGameFolder(lock_, game_, reporter_)) return false;
   if (!FindPathsOfGameFolder(game_, paths_, reporter_)) return false;
   if (!CheckRequest()) return false;
   RemoveLeftoverTemporaries(paths_);
@@ -131,11 +120,13 @@ bool Run::Execute() {
   bool undone = true;
   status = staged_.PublishAll(undone);
   if (!status.ok() && !undone) {
+    ShowHeldMessages();
     reporter_.ShowMessage(
         HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
     return false;
   }
   if (!status.ok()) return Fail(status);
+  ShowHeldMessages();
   reporter_.Log("Done!\n");
   return true;
 }
@@ -268,6 +259,16 @@ bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& cont
   return status.ok() || Fail(status);
 }
 
+// Logs what the widening has to say, holds back the message about an image
+// of another type, and ends the run on a failure.
+bool Run::TakeWidening(const WidenResult& widening) {
+  for (const std::string& line : widening.logLines) reporter_.Log(line);
+  if (widening.outcome == WidenOutcome::kUnsupportedType) {
+    heldMessages_.push_back(kUnsupportedTypeMessage);
+  }
+  return widening.outcome != WidenOutcome::kFailed || Fail(widening.failure);
+}
+
 bool Run::StageHudImages() {
   // The bottom window alone also moves with the screen's height.
   const std::pair<const char*, bool> windows[] = {{kHudTextWindowTop, false},
@@ -275,10 +276,9 @@ bool Run::StageHudImages() {
   for (const auto& [name, movesWithTheHeight] : windows) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> image;
-    WideningReporter widening(reporter_);
-    const WidenOutcome outcome =
-        WidenHudImage(pristine.bytes, target_.width, image, widening, pristine.backup);
-    if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
+    if (!TakeWidening(WidenHudImage(pristine.bytes, target_.width, image, pristine.backup))) {
+      return false;
+    }
     // At the game's own width, or for an image of another type, the game
     // keeps its own image; an earlier, wider run may have left a widened one.
     if (image.empty()) image = pristine.bytes;
@@ -295,10 +295,9 @@ bool Run::StageBackgrounds() {
   for (const char* name : kBackgroundNames) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> background;
-    WideningReporter widening(reporter_);
-    const WidenOutcome outcome =
-        WidenBackground(pristine.bytes, target_, background, widening, pristine.backup);
-    if (outcome == WidenOutcome::kFailed) return Fail(widening.Failure());
+    if (!TakeWidening(WidenBackground(pristine.bytes, target_, background, pristine.backup))) {
+      return false;
+    }
     // Not widened: the game keeps its own background, as at its own width.
     if (!Stage(pristine.game, background.empty() ? pristine.bytes : background)) return false;
   }
@@ -348,6 +347,12 @@ bool Run::StageConfigAndExecutable() {
 }  // namespace
 
 bool RunPatch(const PatchRequest& request, RunReporter& reporter) {
+  FolderLock lock;
+  if (!LockGameFolder(lock, request.gameFolder, reporter)) return false;
+  return RunPatchUnderLock(request, reporter);
+}
+
+bool RunPatchUnderLock(const PatchRequest& request, RunReporter& reporter) {
   Run run(request, reporter);
   return run.Execute();
 }

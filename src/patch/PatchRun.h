@@ -24,4 +24,9 @@ struct PatchRequest {
 // reported through `reporter`.
 bool RunPatch(const PatchRequest& request, RunReporter& reporter);
 
+// The same run for a caller that holds the lock of request.gameFolder already
+// (see GameFolderLockTries in patch/RunPreparation.h) and keeps it until this
+// returns.
+bool RunPatchUnderLock(const PatchRequest& request, RunReporter& reporter);
+
 }  // namespace mwp

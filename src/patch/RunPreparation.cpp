@@ -27,18 +27,43 @@ bool IsOlderTemporaryName(const std::string& name) {
   return false;
 }
 
+void ShowLockFailure(const Status& status, RunReporter& reporter) {
+  reporter.ShowMessage("Error! " + status.message());
+}
+
 }  // namespace
 
 bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter) {
-  bool busy = false;
-  Status status = lock.TryAcquire(gameFolder, busy);
-  if (status.ok() && busy) {
-    reporter.Log("Another run is working on this game folder; waiting for it to finish...\n");
-    status = lock.Acquire(gameFolder);
+  GameFolderLockTries tries;
+  switch (tries.TryOnce(lock, gameFolder, reporter)) {
+    case GameFolderLockTries::Result::kTaken:
+      return true;
+    case GameFolderLockTries::Result::kFailed:
+      return false;
+    case GameFolderLockTries::Result::kBusy:
+      break;
   }
+  const Status status = lock.Acquire(gameFolder);
   if (status.ok()) return true;
-  reporter.ShowMessage("Error! " + status.message());
+  ShowLockFailure(status, reporter);
   return false;
+}
+
+GameFolderLockTries::Result GameFolderLockTries::TryOnce(FolderLock& lock,
+                                                         const std::string& gameFolder,
+                                                         RunReporter& reporter) {
+  bool busy = false;
+  const Status status = lock.TryAcquire(gameFolder, busy);
+  if (!status.ok()) {
+    ShowLockFailure(status, reporter);
+    return Result::kFailed;
+  }
+  if (!busy) return Result::kTaken;
+  if (!toldWaiting_) {
+    reporter.Log("Another run is working on this game folder; waiting for it to finish...\n");
+    toldWaiting_ = true;
+  }
+  return Result::kBusy;
 }
 
 bool FindPathsOfGameFolder(const std::string& gameFolder, GameFolderPaths& paths,

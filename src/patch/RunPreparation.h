@@ -15,6 +15,19 @@ namespace mwp {
 // on the log and waits. A failure is shown and gives false.
 bool LockGameFolder(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter);
 
+// Takes the game folder's lock for a run without ever waiting, for a front end
+// that stays responsive while another run holds it and tries again later
+// (the dialog, on a timer). The first try that finds the lock held says so on
+// the log, in LockGameFolder's words; a failure is shown.
+class GameFolderLockTries {
+ public:
+  enum class Result { kTaken, kBusy, kFailed };
+  Result TryOnce(FolderLock& lock, const std::string& gameFolder, RunReporter& reporter);
+
+ private:
+  bool toldWaiting_ = false;
+};
+
 // Finds the paths of the game folder's files (see GameFolderPaths.h); a
 // failure is shown and gives false.
 bool FindPathsOfGameFolder(const std::string& gameFolder, GameFolderPaths& paths,

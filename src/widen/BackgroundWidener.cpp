@@ -142,36 +142,35 @@ Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
 }
 
 // `name` names the background in messages and log lines.
-WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source,
+WidenOutcome WidenBackgroundNamed(const std::string& name, const std::vector<uint8_t>& source,
                                   TargetResolution target, WidenedImage& widened,
-                                  RunReporter& reporter) {
+                                  WidenResult& result) {
   const int32_t targetWidth = target.width;
   const int32_t targetHeight = target.height;
   Seq16Header header;
-  Status status = header.Read(source);
-  if (!status.ok()) return FailWidening(name, status, reporter);
+  MemoryByteSource contents(source);
+  Status status = CheckSourceNotEmpty(source);
+  if (status.ok()) status = header.Read(contents);
+  if (!status.ok()) return FailWidening(name, status, result);
   Frame16& image = widened.image;
-  status = image.ReadHeader(source);
-  if (status.ok()) status = image.ReadBody(source);
-  if (!status.ok()) return FailWidening(name, status, reporter);
+  status = image.ReadHeader(contents);
+  if (status.ok()) status = image.ReadBody(contents);
+  if (!status.ok()) return FailWidening(name, status, result);
   // The game's own type is the only one whose rows these routines rebuild.
-  if (image.Type != Frame16::kTypeGameRunCoded) {
-    reporter.ShowMessage(kUnsupportedTypeMessage);
-    return WidenOutcome::kUnsupportedType;
-  }
+  if (image.Type != Frame16::kTypeGameRunCoded) return WidenOutcome::kUnsupportedType;
   Placement placement{image.W, image.H, targetWidth, targetHeight, 0, 0};
   if (placement.oldW > targetWidth || placement.oldH > targetHeight) {
-    reporter.Log(name + " (" + std::to_string(placement.oldW) + "x" +
-                 std::to_string(placement.oldH) + ") is larger than the screen (" +
-                 std::to_string(targetWidth) + "x" + std::to_string(targetHeight) +
-                 "): copied unchanged\n");
+    result.logLines.push_back(name + " (" + std::to_string(placement.oldW) + "x" +
+                              std::to_string(placement.oldH) + ") is larger than the screen (" +
+                              std::to_string(targetWidth) + "x" + std::to_string(targetHeight) +
+                              "): copied unchanged\n");
     return WidenOutcome::kCopiedUnchanged;
   }
   if (targetWidth > kLargestImageSide || targetHeight > kLargestImageSide) {
     return FailWidening(name,
                         Status::Error("an image can't be " + std::to_string(targetWidth) + "x" +
                                       std::to_string(targetHeight) + " pixels large"),
-                        reporter);
+                        result);
   }
   placement.left = (targetWidth - placement.oldW) / 2;
   placement.top = (targetHeight - placement.oldH) / 2;
@@ -186,7 +185,7 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source,
   for (int slot = 0; slot < Frame16::kLayerCount; ++slot) {
     if (image.layers[slot].size == 0) continue;
     status = RebuildLayer(image.layers[slot], slot, placement);
-    if (!status.ok()) return FailWidening(name, status, reporter);
+    if (!status.ok()) return FailWidening(name, status, result);
   }
 
   widened.prefix.assign(header.bytes().begin(), header.bytes().end());
@@ -195,14 +194,15 @@ WidenOutcome WidenBackgroundNamed(const std::string& name, ByteSource& source,
 
 }  // namespace
 
-WidenOutcome WidenBackground(const std::vector<uint8_t>& source, TargetResolution target,
-                             std::vector<uint8_t>& out, RunReporter& reporter,
-                             const std::string& name) {
+WidenResult WidenBackground(const std::vector<uint8_t>& source, TargetResolution target,
+                            std::vector<uint8_t>& out, const std::string& name) {
   out.clear();
-  if (target.width <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
-  return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-    return WidenBackgroundNamed(name, contents, target, widened, reporter);
-  });
+  WidenResult result;
+  if (target.width <= kNativeScreenWidth) return result;
+  WidenedImage widened;
+  result.outcome = WidenBackgroundNamed(name, source, target, widened, result);
+  TakeNewFile(name, source, widened, result, out);
+  return result;
 }
 
 }  // namespace mwp

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RunReporter.h"
 #include "formats/GameScreen.h"
 #include "widen/WidenOutcome.h"
 
@@ -18,16 +17,16 @@ namespace mwp {
 // height become the target's; every other byte stays.
 //
 // The source is the .seq16 file's bytes; `out` receives the new file's bytes
-// for kWritten and kCopiedUnchanged, and is left empty otherwise. Messages and
-// log lines name the background `name`. No file is touched: the run writes `out`.
+// for kWritten and kCopiedUnchanged, and is left empty otherwise. The failure
+// and the log lines (see WidenResult) name the background `name`; nothing is shown
+// and no file is touched: the run writes `out` and tells the user.
 //
 // - targetWidth 800 or less: kNotNeeded, whatever the height.
-// - Another Type: "Error! Unsupported hud frm16 type!" is shown (kUnsupportedType).
+// - Another Type: kUnsupportedType, for which the run shows kUnsupportedTypeMessage.
 // - A picture larger than the target in either direction: `out` is the source
 //   as it is, and a log line names the background (kCopiedUnchanged).
-// - A damaged source: shown naming the background (kFailed).
-WidenOutcome WidenBackground(const std::vector<uint8_t>& source, TargetResolution target,
-                             std::vector<uint8_t>& out, RunReporter& reporter,
-                             const std::string& name = "background");
+// - A damaged source: a failure naming the background (kFailed).
+WidenResult WidenBackground(const std::vector<uint8_t>& source, TargetResolution target,
+                            std::vector<uint8_t>& out, const std::string& name = "background");
 
 }  // namespace mwp

@@ -38,13 +38,13 @@ size_t CompanionBytesOf(const Run& run) {
 class HudLayerWidener {
  public:
   HudLayerWidener(Frame16Layer& layer, int slot, Frame16Layer* companion, int32_t oldW,
-                  int32_t extra, RunReporter& reporter)
+                  int32_t extra, std::vector<std::string>& logLines)
       : layer_(layer),
         slot_(slot),
         companion_(companion),
         oldW_(oldW),
         extra_(extra),
-        reporter_(reporter) {}
+        logLines_(logLines) {}
 
   Status WidenRows(int rowCount) {
     if (layer_.rowOffsets.size() < static_cast<size_t>(rowCount) ||
@@ -90,8 +90,8 @@ class HudLayerWidener {
       cpos = static_cast<size_t>(companionStart);
     }
     if (start < prevEnd_) {
-      reporter_.Log("Line " + std::to_string(row) +
-                    ": in previous line we used too many pixels!!!\n");
+      logLines_.push_back("Line " + std::to_string(row) +
+                          ": in previous line we used too many pixels!!!\n");
     }
     if (start < 0) {
       return Status::Error("damaged image: " + RowText(row, slot_) + " starts outside its block");
@@ -215,7 +215,7 @@ class HudLayerWidener {
   Frame16Layer* const companion_;  // layer 3 when layer 4 is rewritten; not owned
   const int32_t oldW_;
   const int32_t extra_;
-  RunReporter& reporter_;
+  std::vector<std::string>& logLines_;
   LayerBuilder main_;
   LayerBuilder companionOut_;
   // Where the previous row's decoding ended in the old block.
@@ -223,28 +223,27 @@ class HudLayerWidener {
 };
 
 // `name` names the image in messages and log lines.
-WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int32_t targetWidth,
-                                WidenedImage& widened, RunReporter& reporter) {
+WidenOutcome WidenHudImageNamed(const std::string& name, const std::vector<uint8_t>& source,
+                                int32_t targetWidth, WidenedImage& widened, WidenResult& result) {
   const int32_t newW = HudTextWindowWidth(targetWidth);
 
   Frame16& image = widened.image;
-  Status status = image.ReadHeader(source);
-  if (status.ok()) status = image.ReadBody(source);
-  if (!status.ok()) return FailWidening(name, status, reporter);
+  MemoryByteSource contents(source);
+  Status status = CheckSourceNotEmpty(source);
+  if (status.ok()) status = image.ReadHeader(contents);
+  if (status.ok()) status = image.ReadBody(contents);
+  if (!status.ok()) return FailWidening(name, status, result);
   // The game's own type is the only one whose rows these routines rebuild.
-  if (image.Type != Frame16::kTypeGameRunCoded) {
-    reporter.ShowMessage(kUnsupportedTypeMessage);
-    return WidenOutcome::kUnsupportedType;
-  }
+  if (image.Type != Frame16::kTypeGameRunCoded) return WidenOutcome::kUnsupportedType;
   const int32_t oldW = image.W;
   if (oldW >= newW) {
-    reporter.Log(name + " is already " + std::to_string(oldW) + " pixels wide: copied unchanged\n");
+    result.logLines.push_back(name + " is already " + std::to_string(oldW) +
+                              " pixels wide: copied unchanged\n");
     return WidenOutcome::kCopiedUnchanged;
   }
   if (newW > kLargestImageSide) {
-    return FailWidening(name,
-                        Status::Error("an image can't be " + std::to_string(newW) + " pixels wide"),
-                        reporter);
+    return FailWidening(
+        name, Status::Error("an image can't be " + std::to_string(newW) + " pixels wide"), result);
   }
   const int32_t extra = newW - oldW;
   image.W = static_cast<uint16_t>(newW);
@@ -256,9 +255,9 @@ WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int
     if (slot == kCompanionOwnerSlot && image.layers[kCompanionSlot].size != 0) {
       companion = &image.layers[kCompanionSlot];
     }
-    HudLayerWidener widener(image.layers[slot], slot, companion, oldW, extra, reporter);
+    HudLayerWidener widener(image.layers[slot], slot, companion, oldW, extra, result.logLines);
     status = widener.WidenRows(image.H);
-    if (!status.ok()) return FailWidening(name, status, reporter);
+    if (!status.ok()) return FailWidening(name, status, result);
     widener.Finish();
   }
 
@@ -267,14 +266,15 @@ WidenOutcome WidenHudImageNamed(const std::string& name, ByteSource& source, int
 
 }  // namespace
 
-WidenOutcome WidenHudImage(const std::vector<uint8_t>& source, int32_t targetWidth,
-                           std::vector<uint8_t>& out, RunReporter& reporter,
-                           const std::string& name) {
+WidenResult WidenHudImage(const std::vector<uint8_t>& source, int32_t targetWidth,
+                          std::vector<uint8_t>& out, const std::string& name) {
   out.clear();
-  if (targetWidth <= kNativeScreenWidth) return WidenOutcome::kNotNeeded;
-  return WidenBytes(name, source, out, reporter, [&](ByteSource& contents, WidenedImage& widened) {
-    return WidenHudImageNamed(name, contents, targetWidth, widened, reporter);
-  });
+  WidenResult result;
+  if (targetWidth <= kNativeScreenWidth) return result;
+  WidenedImage widened;
+  result.outcome = WidenHudImageNamed(name, source, targetWidth, widened, result);
+  TakeNewFile(name, source, widened, result, out);
+  return result;
 }
 
 }  // namespace mwp

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RunReporter.h"
 #include "widen/WidenOutcome.h"
 
 namespace mwp {
@@ -22,18 +21,18 @@ constexpr int32_t HudTextWindowWidth(int32_t screenWidth) { return screenWidth -
 // in step with it. The rows are rebuilt from their runs; no pixel is decoded.
 //
 // The source is the .frm16 file's bytes; `out` receives the new file's bytes
-// for kWritten and kCopiedUnchanged, and is left empty otherwise. Messages and
-// log lines name the image `name`. No file is touched: the run writes `out`.
+// for kWritten and kCopiedUnchanged, and is left empty otherwise. The failure
+// and the log lines (see WidenResult) name the image `name`; nothing is shown
+// and no file is touched: the run writes `out` and tells the user.
 //
 // - targetWidth 800 or less: kNotNeeded.
-// - Another Type: "Error! Unsupported hud frm16 type!" is shown (kUnsupportedType).
+// - Another Type: kUnsupportedType, for which the run shows kUnsupportedTypeMessage.
 // - An image already at least that wide: `out` is the source as it is, and a
 //   log line names the image (kCopiedUnchanged).
 // - A row that starts in the old block before the previous row ended gets the
 //   log line "Line <row>: in previous line we used too many pixels!!!".
-// - A damaged source: shown naming the image (kFailed).
-WidenOutcome WidenHudImage(const std::vector<uint8_t>& source, int32_t targetWidth,
-                           std::vector<uint8_t>& out, RunReporter& reporter,
-                           const std::string& name = "HUD image");
+// - A damaged source: a failure naming the image (kFailed).
+WidenResult WidenHudImage(const std::vector<uint8_t>& source, int32_t targetWidth,
+                          std::vector<uint8_t>& out, const std::string& name = "HUD image");
 
 }  // namespace mwp

@@ -1,16 +1,34 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "base/Status.h"
+
 namespace mwp {
 
-// What a widening call did with its destination. Only kFailed leaves a problem
-// behind for the user; it has then been shown through the reporter, and the
-// destination keeps the content it had before the call.
+// What a widening call made of its source. The wideners touch no file and
+// talk to nobody: the run writes the new bytes and decides what the user sees.
 enum class WidenOutcome {
-  kWritten,          // the widened image replaced the destination
-  kNotNeeded,        // the screen is 800 pixels wide or less: nothing opened
-  kUnsupportedType,  // not an image this tool rebuilds: shown, nothing written
-  kCopiedUnchanged,  // already wide enough: the source replaced the destination as it is
-  kFailed,           // unreadable or damaged source, or unwritable destination
+  kWritten,          // the new bytes are the widened image
+  kNotNeeded,        // the screen is 800 pixels wide or less: nothing read
+  kUnsupportedType,  // not an image this tool rebuilds: no new bytes
+  kCopiedUnchanged,  // already large enough: the new bytes are the source as it is
+  kFailed,           // a damaged source, or an image too large to store: no new bytes
+};
+
+// What the user is told about an image of kUnsupportedType.
+inline constexpr char kUnsupportedTypeMessage[] = "Error! Unsupported hud frm16 type!";
+
+// A widening's outcome and what the user is to learn of it.
+struct WidenResult {
+  WidenOutcome outcome = WidenOutcome::kNotNeeded;
+  // For kFailed: "Can't widen <name>: <reason>", of the reason's kind.
+  Status failure;
+  // Lines for the run's log, each ending in "\n", in the order they arose:
+  // an image copied unchanged, a row that starts too early. A failure may
+  // follow lines of the rows before it.
+  std::vector<std::string> logLines;
 };
 
 }  // namespace mwp

@@ -1,5 +1,7 @@
 #include "widen/WideningSteps.h"
 
+#include <utility>
+
 namespace mwp {
 
 Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
@@ -18,30 +20,28 @@ Status AppendFrame16(Frame16& image, std::vector<uint8_t>& out) {
   return status;
 }
 
-WidenOutcome FailWidening(const std::string& name, const Status& status, RunReporter& reporter) {
-  reporter.ShowMessage("Can't widen " + name + ": " + status.message());
-  return WidenOutcome::kFailed;
+WidenOutcome FailWidening(const std::string& name, const Status& status, WidenResult& result) {
+  result.failure = status.WithContext("Can't widen " + name + ": ");
+  result.outcome = WidenOutcome::kFailed;
+  return result.outcome;
 }
 
-WidenOutcome WidenBytes(const std::string& name, const std::vector<uint8_t>& source,
-                        std::vector<uint8_t>& out, RunReporter& reporter,
-                        const ContentWidener& widen) {
+Status CheckSourceNotEmpty(const std::vector<uint8_t>& source) {
+  if (!source.empty()) return Status::Ok();
+  return Status::Error(StatusKind::kDamaged, "damaged image: the file is empty");
+}
+
+void TakeNewFile(const std::string& name, const std::vector<uint8_t>& source, WidenedImage& widened,
+                 WidenResult& result, std::vector<uint8_t>& out) {
   out.clear();
-  if (source.empty()) {
-    return FailWidening(name, Status::Error("damaged image: the file is empty"), reporter);
-  }
-  MemoryByteSource contents(source);
-  WidenedImage widened;
-  const WidenOutcome outcome = widen(contents, widened);
-  if (outcome == WidenOutcome::kCopiedUnchanged) out = source;
-  if (outcome != WidenOutcome::kWritten) return outcome;
+  if (result.outcome == WidenOutcome::kCopiedUnchanged) out = source;
+  if (result.outcome != WidenOutcome::kWritten) return;
   out = std::move(widened.prefix);
   Status status = AppendFrame16(widened.image, out);
   if (!status.ok()) {
     out.clear();
-    return FailWidening(name, status, reporter);
+    FailWidening(name, status, result);
   }
-  return outcome;
 }
 
 }  // namespace mwp

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -12,10 +13,14 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,6 +31,7 @@
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchApp.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "platform/Files.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -78,6 +84,8 @@ class MessageBoxRecorder : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
+    // The tool's own dialog, shown modally by a test, is shown as it is.
+    if (dynamic_cast<Dialog*>(dialog) != nullptr) return wxID_NONE;
     const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     if (box == nullptr) {
       ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle() << "\"";
@@ -366,6 +374,154 @@ TEST_F(DialogTest, AfterAFailureThePanesLastLineNamesTheLogThatHoldsTheRun) {
       EXPECT_EQ(pane.find("The details are in"), std::string::npos) << pane;
     }
   }
+}
+
+// Fills `folder` with the sample game, by the tool that makes it.
+void MakeSampleGameIn(const testing_support::ScratchFolder& folder) {
+  ASSERT_FALSE(folder.path().empty());
+  const pid_t maker = StartProcess(MWP_SAMPLE_GAME_PATH, {folder.path()});
+  ASSERT_GT(maker, 0);
+  const int status = WaitForProcess(maker, 120);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "make-sample-game failed";
+}
+
+// Every file below `folder` and its bytes, by its path from there.
+std::map<std::string, std::string> FilesAndContents(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_directory()) continue;
+    files[entry.path().lexically_relative(folder).generic_string()] =
+        FileText(entry.path().string());
+  }
+  return files;
+}
+
+// Runs steps on the GUI thread from inside whatever event loop is running, as
+// the user's clicks would come: each one `milliseconds` after the previous.
+class LaterSteps {
+ public:
+  void Then(int milliseconds, std::function<void()> step) {
+    steps_.push_back({milliseconds, std::move(step)});
+  }
+  // Starts the first step.
+  void Start() {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunNext(); });
+    timer_.StartOnce(steps_.front().first);
+  }
+
+ private:
+  void RunNext() {
+    const std::function<void()> step = std::move(steps_.front().second);
+    steps_.erase(steps_.begin());
+    if (!steps_.empty()) timer_.StartOnce(steps_.front().first);
+    step();
+  }
+
+  std::vector<std::pair<int, std::function<void()>>> steps_;
+  wxTimer timer_;  // without an owner, its events come to the timer itself
+};
+
+// Takes the lock of `folder` as a run of another copy of the tool would.
+void TakeAsAnotherRun(FolderLock& lock, const std::string& folder) {
+  bool busy = true;
+  ASSERT_TRUE(lock.TryAcquire(folder, busy).ok());
+  ASSERT_FALSE(busy);
+}
+
+constexpr char kWaitingLine[] =
+    "Another run is working on this game folder; waiting for it to finish...\n";
+
+std::string Pane(const Dialog& dialog) { return dialog.LogTextCtrl->GetValue().utf8_string(); }
+
+// While another run holds the game folder's lock, "Apply" returns at once: the
+// pane shows that the run waits, the dialog keeps handling events, and Quit
+// ends it. The waiting run never starts, not even once the lock is free.
+TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
+  testing_support::ScratchFolder game("app");
+  MakeSampleGameIn(game);
+  const std::map<std::string, std::string> before = FilesAndContents(game.path());
+  CurrentDirectoryChange inGame(game.path());
+  FolderLock otherRun;
+  TakeAsAnotherRun(otherRun, game.path());
+  MessageBoxRecorder recorder;
+  Dialog dialog;
+  std::string paneAfterApply;
+  std::string paneWhileWaiting;
+  bool applyEnabledWhileWaiting = true;
+  LaterSteps steps;
+  steps.Then(0, [&] {
+    ASSERT_FALSE(dialog.ModeListBox->IsEmpty());
+    dialog.ModeListBox->SetSelection(0);
+    Click(*dialog.ApplyButton);
+    paneAfterApply = Pane(dialog);
+  });
+  // Several tries of the waiting run later.
+  steps.Then(1000, [&] {
+    paneWhileWaiting = Pane(dialog);
+    applyEnabledWhileWaiting = dialog.ApplyButton->IsEnabled();
+    Click(*dialog.QuitButton);
+  });
+  steps.Start();
+  dialog.ShowModal();
+  EXPECT_FALSE(dialog.IsShown());
+
+  otherRun.Release();
+  // Long enough for several more tries, had the run not been given up.
+  wxGUIEventLoop loop;
+  LaterSteps end;
+  end.Then(1000, [&loop] { loop.Exit(); });
+  end.Start();
+  loop.Run();
+
+  EXPECT_EQ(paneAfterApply, kWaitingLine);
+  EXPECT_EQ(paneWhileWaiting, kWaitingLine);
+  EXPECT_FALSE(applyEnabledWhileWaiting) << "one run at a time";
+  EXPECT_EQ(Pane(dialog), kWaitingLine);
+  for (const MessageBoxRecorder::Box& box : recorder.boxes) ADD_FAILURE() << box.message;
+  EXPECT_EQ(FilesAndContents(game.path()), before) << "nothing may be written";
+}
+
+// Once the other run lets go of the folder, the waiting run goes ahead and
+// completes, and "Apply" is there again.
+TEST_F(DialogTest, AWaitingRunCompletesOnceTheOtherRunReleasesTheFolder) {
+  testing_support::ScratchFolder game("app");
+  MakeSampleGameIn(game);
+  CurrentDirectoryChange inGame(game.path());
+  FolderLock otherRun;
+  TakeAsAnotherRun(otherRun, game.path());
+  MessageBoxRecorder recorder;
+  Dialog dialog;
+  std::string entry;
+  std::string paneWhileWaiting;
+  LaterSteps steps;
+  steps.Then(0, [&] {
+    ASSERT_FALSE(dialog.ModeListBox->IsEmpty());
+    dialog.ModeListBox->SetSelection(0);
+    entry = dialog.ModeListBox->GetString(0).utf8_string();
+    Click(*dialog.ApplyButton);
+  });
+  steps.Then(600, [&] {
+    paneWhileWaiting = Pane(dialog);
+    otherRun.Release();
+  });
+  // The run, once started, holds the GUI thread until it ends: the next step
+  // comes after it.
+  steps.Then(600, [&] { Click(*dialog.QuitButton); });
+  steps.Start();
+  dialog.ShowModal();
+
+  for (const MessageBoxRecorder::Box& box : recorder.boxes) ADD_FAILURE() << box.message;
+  EXPECT_EQ(paneWhileWaiting, kWaitingLine);
+  const std::string pane = Pane(dialog);
+  const std::string started = std::string(kWaitingLine) + "Patching resources...\n";
+  EXPECT_EQ(pane.compare(0, started.size(), started), 0) << pane;
+  ASSERT_GE(pane.size(), 6u);
+  EXPECT_EQ(pane.substr(pane.size() - 6), "Done!\n");
+  EXPECT_TRUE(dialog.ApplyButton->IsEnabled());
+  const std::string config = FileText(game.Path("Morvessan.CFG"));
+  EXPECT_NE(config.find("Screen Width=" + entry.substr(0, entry.find('x'))), std::string::npos)
+      << config;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ using widen_testing::Bytes;
 using widen_testing::Cat;
 using widen_testing::Decode;
 using widen_testing::Encode;
-using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
 using widen_testing::Load32;
 using widen_testing::Picture;
@@ -89,10 +88,10 @@ Bytes HeaderWith(int32_t left, int32_t top, int32_t width, int32_t height) {
 
 TEST(BackgroundWidenerTest, BordersOf1280x720AroundAn800x600Picture) {
   const TestImage image = PaintedBackground();
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1280, 720}, out, reporter),
-            WidenOutcome::kWritten);
+  const WidenResult result =
+      WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1280, 720}, out);
+  ASSERT_EQ(result.outcome, WidenOutcome::kWritten);
 
   // A full border row is twenty runs of 63 and one of 20; a side border three
   // of 63 and one of 51.
@@ -108,15 +107,14 @@ TEST(BackgroundWidenerTest, BordersOf1280x720AroundAn800x600Picture) {
   expected.layers[3] = Rebuilt(Layer3Rows(), layout);
   expected.layers[4] = Rebuilt(PaintedRows(), layout);
   EXPECT_EQ(out, Cat({HeaderWith(240, 60, 1280, 720), Encode(expected)}));
-  EXPECT_TRUE(reporter.messages.empty());
-  EXPECT_TRUE(reporter.logs.empty());
+  EXPECT_TRUE(result.failure.ok());
+  EXPECT_TRUE(result.logLines.empty());
 }
 
 TEST(BackgroundWidenerTest, OddDifferencesGoToTheRightAndBottomAndLayer3IsMarkedAtTheTopEdge) {
   const TestImage image = PaintedBackground();
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1281, 601}, out, reporter),
+  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1281, 601}, out).outcome,
             WidenOutcome::kWritten);
 
   const Layout layout{1281, 601, 240, 241, 0, 1};
@@ -137,9 +135,8 @@ TEST(BackgroundWidenerTest, SequenceHeaderChangesOnlyItsFourFields) {
   image.w = 4;
   image.h = 1;
   image.layers[4] = LayerOfRows({Skip(4)});
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
+  ASSERT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out).outcome,
             WidenOutcome::kWritten);
   ASSERT_GE(out.size(), kSequenceHeaderBytes);
   const Bytes before = SequenceHeader();
@@ -169,9 +166,8 @@ TEST(BackgroundWidenerTest, PixelsAreThePictureAtTheBorderOffsetWithZerosAround)
       {0x47, 0x0A, 0x00, 0x0B, 0x00, 0x0C, 0x00, 0x0D, 0x00, 0x0E, 0x00, 0x0F, 0x00, 0x10, 0x00},
   });
   const Bytes source = Cat({SequenceHeader(), Encode(image)});
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenBackground(source, {1024, 768}, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenBackground(source, {1024, 768}, out).outcome, WidenOutcome::kWritten);
 
   const Picture before = Decode(source, 4, kSequenceHeaderBytes);
   const Picture after = Decode(out, 4, kSequenceHeaderBytes);
@@ -192,22 +188,22 @@ TEST(BackgroundWidenerTest, PixelsAreThePictureAtTheBorderOffsetWithZerosAround)
 TEST(BackgroundWidenerTest, NothingIsDoneAtAWidthOf800WhateverTheHeight) {
   for (int32_t height : {600, 1080}) {
     // Not even a damaged source is looked at.
-    FakeReporter reporter;
     Bytes out = {7, 7};
-    EXPECT_EQ(WidenBackground(Bytes{1, 2}, {800, height}, out, reporter), WidenOutcome::kNotNeeded);
-    EXPECT_TRUE(reporter.messages.empty());
+    const WidenResult result = WidenBackground(Bytes{1, 2}, {800, height}, out);
+    EXPECT_EQ(result.outcome, WidenOutcome::kNotNeeded);
+    EXPECT_TRUE(result.failure.ok());
     EXPECT_TRUE(out.empty());
   }
 }
 
-TEST(BackgroundWidenerTest, OtherTypesAreRefusedWithTheirMessage) {
+TEST(BackgroundWidenerTest, OtherTypesAreLeftUnwrittenForTheRunToReport) {
   TestImage image;
   image.type = 64;
-  FakeReporter reporter;
   Bytes out;
-  EXPECT_EQ(WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out, reporter),
-            WidenOutcome::kUnsupportedType);
-  EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error! Unsupported hud frm16 type!"});
+  const WidenResult result =
+      WidenBackground(Cat({SequenceHeader(), Encode(image)}), {1024, 768}, out);
+  EXPECT_EQ(result.outcome, WidenOutcome::kUnsupportedType);
+  EXPECT_TRUE(result.failure.ok());
   EXPECT_TRUE(out.empty());
 }
 
@@ -222,15 +218,14 @@ TEST(BackgroundWidenerTest, PictureLargerThanTheScreenIsCopiedUnchanged) {
     image.h = c.h;
     image.layers[4] = LayerOfRows(std::vector<Bytes>(c.h, Skip(c.w)));
     const Bytes contents = Cat({SequenceHeader(), Encode(image)});
-    FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenBackground(contents, {c.targetWidth, c.targetHeight}, out, reporter,
-                              "Backup/Background 01.seq16"),
-              WidenOutcome::kCopiedUnchanged);
+    const WidenResult result = WidenBackground(contents, {c.targetWidth, c.targetHeight}, out,
+                                               "Backup/Background 01.seq16");
+    EXPECT_EQ(result.outcome, WidenOutcome::kCopiedUnchanged);
     EXPECT_EQ(out, contents);
-    ASSERT_EQ(reporter.logs.size(), 1u);
-    EXPECT_NE(reporter.logs[0].find("Backup/Background 01.seq16"), std::string::npos)
-        << reporter.logs[0];
+    ASSERT_EQ(result.logLines.size(), 1u);
+    EXPECT_NE(result.logLines[0].find("Backup/Background 01.seq16"), std::string::npos)
+        << result.logLines[0];
   }
 }
 
@@ -256,11 +251,11 @@ TEST(BackgroundWidenerTest, DamagedSourcesFailWithoutOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenBackground(c.source, {1024, 768}, out, reporter), WidenOutcome::kFailed);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_NE(reporter.messages[0].find(c.reason), std::string::npos) << reporter.messages[0];
+    const WidenResult result = WidenBackground(c.source, {1024, 768}, out);
+    EXPECT_EQ(result.outcome, WidenOutcome::kFailed);
+    EXPECT_NE(result.failure.message().find(c.reason), std::string::npos)
+        << result.failure.message();
     EXPECT_TRUE(out.empty());
   }
 }

@@ -14,7 +14,6 @@ using widen_testing::Bytes;
 using widen_testing::Cat;
 using widen_testing::Decode;
 using widen_testing::Encode;
-using widen_testing::FakeReporter;
 using widen_testing::LayerOfRows;
 using widen_testing::Picture;
 using widen_testing::Skip;
@@ -55,15 +54,14 @@ class HudWorkedExampleTest : public ::testing::TestWithParam<WorkedExample> {};
 TEST_P(HudWorkedExampleTest, RowIsRebuiltAsWorkedOut) {
   const WorkedExample& example = GetParam();
   const uint16_t oldW = 400;
-  FakeReporter reporter;
   Bytes out;
-  WidenOutcome outcome = WidenHudImage(OneRowImage(oldW, example.row, example.companion),
-                                       TargetFor(oldW, example.extra), out, reporter);
-  ASSERT_EQ(outcome, WidenOutcome::kWritten) << ::testing::PrintToString(reporter.messages);
+  const WidenResult result = WidenHudImage(OneRowImage(oldW, example.row, example.companion),
+                                           TargetFor(oldW, example.extra), out);
+  ASSERT_EQ(result.outcome, WidenOutcome::kWritten) << result.failure.message();
   EXPECT_EQ(out, OneRowImage(static_cast<uint16_t>(oldW + example.extra), example.expectedRow,
                              example.expectedCompanion));
-  EXPECT_TRUE(reporter.logs.empty());
-  EXPECT_TRUE(reporter.messages.empty());
+  EXPECT_TRUE(result.logLines.empty());
+  EXPECT_TRUE(result.failure.ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,10 +265,9 @@ TEST(HudImageWidenerTest, PixelsAreTheOldRowsWithColumn351Repeated) {
   image.layers[4] = LayerOfRows(runs);
   const Bytes source = Encode(image);
 
-  FakeReporter reporter;
   Bytes out;
   const int32_t targetWidth = 1366;
-  ASSERT_EQ(WidenHudImage(source, targetWidth, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(source, targetWidth, out).outcome, WidenOutcome::kWritten);
   const int32_t newW = targetWidth - 400;
   for (uint32_t layer : {0u, 4u}) {
     SCOPED_TRACE("layer " + std::to_string(layer));
@@ -293,9 +290,8 @@ TEST(HudImageWidenerTest, NarrowImageRowsGrowByTheirLastPixel) {
   image.layers[4] = LayerOfRows({row.runs});
   const Bytes source = Encode(image);
 
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenHudImage(source, 900, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(source, 900, out).outcome, WidenOutcome::kWritten);
   ExpectWidenedAt(Decode(source, 4).pixels, 10, Decode(out, 4).pixels, 500, 1, 9);
   ExpectWidenedAt(CompanionPicture(source), 10, CompanionPicture(out), 500, 1, 9);
 }
@@ -305,9 +301,8 @@ TEST(HudImageWidenerTest, LoneLayer3IsKeptAsReadAndOnlyTheWidthChanges) {
   image.w = 400;
   image.h = 2;
   image.layers[3] = LayerOfRows({{0x01, 0x02}, {0x03}});
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenHudImage(Encode(image), 801, out, reporter), WidenOutcome::kWritten);
+  ASSERT_EQ(WidenHudImage(Encode(image), 801, out).outcome, WidenOutcome::kWritten);
   image.w = 401;
   EXPECT_EQ(out, Encode(image));
 }
@@ -319,10 +314,10 @@ TEST(HudImageWidenerTest, RowStartingInsideThePreviousOneIsLoggedAndStillWidened
   const Bytes row = Cat({Skip(300), {0xE4}});  // a long skip over 300..399
   image.layers[0] = LayerOfRows({row, row, row});
   image.layers[0].offsets[2] = image.layers[0].offsets[1];
-  FakeReporter reporter;
   Bytes out;
-  ASSERT_EQ(WidenHudImage(Encode(image), 810, out, reporter), WidenOutcome::kWritten);
-  EXPECT_EQ(reporter.logs, std::vector<std::string>{std::string("Line 2: ") + kTooManyPixels});
+  const WidenResult result = WidenHudImage(Encode(image), 810, out);
+  ASSERT_EQ(result.outcome, WidenOutcome::kWritten);
+  EXPECT_EQ(result.logLines, std::vector<std::string>{std::string("Line 2: ") + kTooManyPixels});
 
   const Bytes widenedRow = Cat({Skip(300), {0xE4, 0x8A}});
   TestImage expected;
@@ -332,25 +327,25 @@ TEST(HudImageWidenerTest, RowStartingInsideThePreviousOneIsLoggedAndStillWidened
   EXPECT_EQ(out, Encode(expected));
 }
 
-TEST(HudImageWidenerTest, OtherTypesAreRefusedWithTheirMessage) {
+TEST(HudImageWidenerTest, OtherTypesAreLeftUnwrittenForTheRunToReport) {
   for (int16_t type : {int16_t{64}, int16_t{67}}) {
     TestImage image;
     image.type = type;
     image.w = 400;
-    FakeReporter reporter;
     Bytes out = {1, 2, 3};
-    EXPECT_EQ(WidenHudImage(Encode(image), 1024, out, reporter), WidenOutcome::kUnsupportedType);
-    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Error! Unsupported hud frm16 type!"});
+    const WidenResult result = WidenHudImage(Encode(image), 1024, out);
+    EXPECT_EQ(result.outcome, WidenOutcome::kUnsupportedType);
+    EXPECT_TRUE(result.failure.ok());
     EXPECT_TRUE(out.empty());
   }
 }
 
 TEST(HudImageWidenerTest, NothingIsDoneUpTo800Pixels) {
   // Not even a damaged source is looked at.
-  FakeReporter reporter;
   Bytes out = {7, 7, 7};
-  EXPECT_EQ(WidenHudImage(Bytes{1, 2, 3}, 800, out, reporter), WidenOutcome::kNotNeeded);
-  EXPECT_TRUE(reporter.messages.empty());
+  const WidenResult result = WidenHudImage(Bytes{1, 2, 3}, 800, out);
+  EXPECT_EQ(result.outcome, WidenOutcome::kNotNeeded);
+  EXPECT_TRUE(result.failure.ok());
   EXPECT_TRUE(out.empty());
 }
 
@@ -360,14 +355,13 @@ TEST(HudImageWidenerTest, ImageAlreadyWideEnoughIsCopiedUnchanged) {
     image.w = 500;
     image.h = 1;
     image.layers[4] = LayerOfRows({Skip(500)});
-    FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenHudImage(Encode(image), targetWidth, out, reporter, "Backup/Top.frm16"),
-              WidenOutcome::kCopiedUnchanged);
+    const WidenResult result = WidenHudImage(Encode(image), targetWidth, out, "Backup/Top.frm16");
+    EXPECT_EQ(result.outcome, WidenOutcome::kCopiedUnchanged);
     EXPECT_EQ(out, Encode(image));
-    ASSERT_EQ(reporter.logs.size(), 1u);
-    EXPECT_NE(reporter.logs[0].find("Backup/Top.frm16"), std::string::npos) << reporter.logs[0];
-    EXPECT_TRUE(reporter.messages.empty());
+    ASSERT_EQ(result.logLines.size(), 1u);
+    EXPECT_NE(result.logLines[0].find("Backup/Top.frm16"), std::string::npos) << result.logLines[0];
+    EXPECT_TRUE(result.failure.ok());
   }
 }
 
@@ -388,12 +382,11 @@ TEST(HudImageWidenerTest, DamagedRowsFailWithoutOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenHudImage(OneRowImage(400, c.row, c.companion), 1000, out, reporter),
-              WidenOutcome::kFailed);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_NE(reporter.messages[0].find(c.reason), std::string::npos) << reporter.messages[0];
+    const WidenResult result = WidenHudImage(OneRowImage(400, c.row, c.companion), 1000, out);
+    EXPECT_EQ(result.outcome, WidenOutcome::kFailed);
+    EXPECT_NE(result.failure.message().find(c.reason), std::string::npos)
+        << result.failure.message();
     EXPECT_TRUE(out.empty());
   }
 }
@@ -401,14 +394,12 @@ TEST(HudImageWidenerTest, DamagedRowsFailWithoutOutput) {
 TEST(HudImageWidenerTest, ACutOrEmptyFileFailsNamingTheImage) {
   const Bytes whole = OneRowImage(400, Skip(400), {});
   for (const Bytes& source : {Bytes(whole.begin(), whole.end() - 6), Bytes{}}) {
-    FakeReporter reporter;
     Bytes out;
-    EXPECT_EQ(WidenHudImage(source, 1024, out, reporter, "Backup/Top.frm16"),
-              WidenOutcome::kFailed);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_NE(reporter.messages[0].find("Can't widen Backup/Top.frm16: damaged image"),
+    const WidenResult result = WidenHudImage(source, 1024, out, "Backup/Top.frm16");
+    EXPECT_EQ(result.outcome, WidenOutcome::kFailed);
+    EXPECT_NE(result.failure.message().find("Can't widen Backup/Top.frm16: damaged image"),
               std::string::npos)
-        << reporter.messages[0];
+        << result.failure.message();
     EXPECT_TRUE(out.empty());
   }
 }

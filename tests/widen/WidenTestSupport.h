@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RunReporter.h"
 #include "formats/Frame16.h"
 #include "support/TestSupport.h"
 #include "widen/WideningSteps.h"
@@ -86,8 +85,6 @@ inline Bytes Encode(const TestImage& image) {
   }
   return out;
 }
-
-using FakeReporter = testing_support::RecordingReporter;
 
 // The pixels of one layer, row after row; kUndrawn where nothing is drawn.
 constexpr uint32_t kUndrawn = 0xFFFFFFFF;
