@@ -24,10 +24,12 @@ deb=${debs[0]}
 
 echo "== lintian =="
 # Overrides, where one is ever needed, go into the package with a reason each.
-lintian --fail-on error,warning --display-level '>=warning' "$deb" 2>&1 |
-  grep -v '^running with root privileges' || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 ||
-  { echo "lintian finds errors or warnings in $deb" >&2; exit 1; }
+lintian_log="$root/build-deb/lintian.log"
+if ! lintian --fail-on error,warning "$deb" >"$lintian_log" 2>&1; then
+  grep -v '^running with root privileges' "$lintian_log" >&2 || true
+  echo "lintian finds errors or warnings in $deb" >&2
+  exit 1
+fi
 
 # This checkout's own build, to compare the installed programs with.
 configure_linux_build "$root/build"
