@@ -5,6 +5,7 @@
 #   morvessan-widescreen-cli.exe     the command line
 #   Widescreen Patch README.txt, Restore original game files.cmd   for players (CRLF)
 #   morvessan-widescreen-patch-VERSION-windows.zip   all four, for players
+#   SHA256SUMS.txt   the zip's digest, to publish beside it
 #
 # Both are linked statically with MinGW-w64's POSIX-threads compilers and a
 # static, Unicode wxMSW built from Debian's own source package of wxWidgets.
@@ -194,8 +195,12 @@ for name in "${package_files[@]}"; do
     exit 1
   fi
 done
-sed 's/$/\r/' "$root/package/README.txt" >"$dist/$readme"
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/package/README.txt" >"$dist/$readme"
 sed 's/$/\r/' "$root/package/Restore original game files.cmd" \
   >"$dist/Restore original game files.cmd"
-(cd "$dist" && zip -q -9 "morvessan-widescreen-patch-$version-windows.zip" "${package_files[@]}")
+zip_name="morvessan-widescreen-patch-$version-windows.zip"
+(cd "$dist" && zip -q -9 "$zip_name" "${package_files[@]}")
+# What players compare with `certutil -hashfile ZIP SHA256`, as the README
+# shows them.
+(cd "$dist" && sha256sum "$zip_name" >SHA256SUMS.txt)
 echo "Windows programs in $dist"

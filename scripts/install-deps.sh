@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when
-# any of them is missing (with --windows, also those of the Windows build). Runs apt-get as root (directly or through sudo).
+# any of them is missing (with --windows, also those of the Windows build;
+# with --deb, those that make and check the Debian package). Runs apt-get as
+# root (directly or through sudo).
 set -euo pipefail
 
+# librsvg2-bin renders the icon; desktop-file-utils and appstream check the
+# menu entry and the metadata.
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libx11-dev libxrandr-dev xvfb xauth x11-xserver-utils xdotool
-          clang libclang-rt-14-dev time)
-# --windows: what the cross-build for Windows and its tests under Wine need.
-case "${1:-}" in
-  "") ;;
-  --windows)
-    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev zip) ;;
-  *)
-    echo "usage: scripts/install-deps.sh [--windows]" >&2
-    exit 2 ;;
-esac
+          clang libclang-rt-14-dev time librsvg2-bin desktop-file-utils appstream)
+for argument in "$@"; do
+  case $argument in
+    # What the cross-build for Windows and its tests under Wine need; icoutils
+    # makes the .ico.
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev zip unzip
+                 icoutils) ;;
+    # dpkg-dev brings dpkg-shlibdeps and dpkg-buildflags.
+    --deb)
+      packages+=(dpkg-dev lintian) ;;
+    *)
+      echo "usage: scripts/install-deps.sh [--windows] [--deb]" >&2
+      exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -16,3 +16,12 @@ configure_linux_build() {
 
 # Seconds since `start` (a date +%s).
 seconds_since() { echo $(($(date +%s) - $1)); }
+
+# Ends the calling script, named by `script`, unless an X server is in
+# DISPLAY for the windows it opens (scripts/test.sh starts one).
+require_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "$1 needs an X server in DISPLAY; scripts/test.sh starts one" >&2
+    exit 1
+  fi
+}

@@ -2,7 +2,9 @@
 # Builds the Windows programs and their test suites (scripts/build-windows.sh
 # --tests) and runs the suites under Wine, then compares the Windows command
 # line with this machine's on sample game folders and closes the Windows
-# dialog as a window manager does. scripts/test.sh calls it
+# dialog as a window manager does; last, it checks the players' zip against
+# its SHA256SUMS.txt and unpacks it over a sample game folder, under Wine's
+# rules for names. scripts/test.sh calls it
 # after the Linux suites, with its X server in DISPLAY, on which Wine draws the
 # dialog and whose sizes Wine's DirectDraw reports.
 #
@@ -13,10 +15,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 . scripts/lib.sh
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "scripts/test-windows.sh needs an X server in DISPLAY; scripts/test.sh starts one" >&2
-  exit 1
-fi
+require_display scripts/test-windows.sh
 jobs=$(nproc)
 
 start=$(date +%s)
@@ -66,3 +65,28 @@ MWP_WINDOWS_CLI="$build/src/app/morvessan-widescreen-cli.exe" \
   MWP_WINDOWS_PROGRAM="$build/src/app/morvessan-widescreen-patch.exe" MWP_WINE="$wine" \
   "$root/build/tests/windows/from_linux/windows_from_linux_tests" </dev/null
 echo "Windows programs from this side: $(seconds_since "$start") s"
+
+echo "== The players' zip =="
+# The digest published beside the zip is the zip's.
+(cd "$build/dist" && sha256sum --quiet -c SHA256SUMS.txt) ||
+  { echo "SHA256SUMS.txt does not match the zip" >&2; exit 1; }
+# Unpacked over a game folder as a player does, with Windows' rules for names
+# (a name stands for every spelling of it in any case): no game file may
+# change, not even the game's own Readme.txt.
+check="$build/zip-check"
+rm -rf "$check"
+"$root/build/tools/make-sample-game" "$check/game" >/dev/null
+printf 'The game'"'"'s own readme\r\n' >"$check/game/Readme.txt"
+(cd "$check" && find game -type f -print0 | sort -z | xargs -0 sha256sum) >"$check/game-files"
+unzip -q "$build/dist/"morvessan-widescreen-patch-*-windows.zip -d "$check/unpacked"
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+"$wine" xcopy /y /q "$(windows_path "$check/unpacked")\\*" "$(windows_path "$check/game")\\" \
+  </dev/null >/dev/null 2>&1 || { echo "Could not copy the zip's files under Wine" >&2; exit 1; }
+(cd "$check" && sha256sum --quiet -c game-files) ||
+  { echo "Unpacking the zip over a game folder changed a game file" >&2; exit 1; }
+for file in "$check/unpacked"/*; do
+  cmp -s "$file" "$check/game/${file##*/}" ||
+    { echo "The zip's ${file##*/} did not arrive in the game folder" >&2; exit 1; }
+done
+rm -rf "$check"
+echo "The zip unpacked over a game folder changes no game file"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, a second one under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build's suites
-# under Wine, and a short run of each fuzzing harness. Tests that open windows
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Debian package
+# installed and removed, the Windows build's suites under Wine, and a short
+# run of each fuzzing harness. Tests that open windows
 # use an Xvfb server that this script starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,6 +55,8 @@ run_suite "$root/build"
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build-sanitize" -DMWP_SANITIZE=ON
+echo "== The Debian package: built, checked, installed, run and removed =="
+scripts/test-deb.sh
 echo "== Windows build, tested under Wine =="
 scripts/test-windows.sh
 echo "== Fuzzing smoke run: each harness for a few seconds =="

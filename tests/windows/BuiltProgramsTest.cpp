@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -301,6 +302,98 @@ TEST_F(ProgramTest, BothProgramsCarryTheirVersionAndAManifestForPlayers) {
     EXPECT_EQ(value(L"CompanyName"), "Orvantes");
     EXPECT_NE(value(L"FileDescription").find("Morvessan Widescreen Patch"), std::string::npos);
   }
+}
+
+BOOL CALLBACK KeepFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR context) {
+  *reinterpret_cast<std::wstring*>(context) =
+      IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name;
+  return FALSE;
+}
+
+// How many distinct colours a drawing of `icon` at `size` pixels has: one for
+// an icon that draws nothing, or an empty square.
+size_t ColoursDrawn(HICON icon, int size) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) {
+    DeleteDC(dc);
+    return 0;
+  }
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> colours(pixels, pixels + size * size);
+  std::sort(colours.begin(), colours.end());
+  const size_t distinct =
+      static_cast<size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return distinct;
+}
+
+#pragma pack(push, 2)
+// An entry of an icon group resource, as the resource compiler writes it.
+struct IconGroupEntry {
+  BYTE width;  // 0 for 256
+  BYTE height;
+  BYTE colourCount;
+  BYTE reserved;
+  WORD planes;
+  WORD bitCount;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+// Explorer and the task bar show the first icon group of the program: the
+// tool's own icon, at each size that they pick from, each a picture that
+// Windows can draw.
+TEST_F(ProgramTest, TheDialogCarriesTheToolsIconAtTheSizesWindowsShows) {
+  const std::wstring program = BuildFilePath(MWP_PROGRAM_PATH);
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  std::wstring first;
+  const LPCWSTR groupIcon = MAKEINTRESOURCEW(14);  // RT_GROUP_ICON
+  const LPCWSTR iconImage = MAKEINTRESOURCEW(3);   // RT_ICON
+  EnumResourceNamesW(module, groupIcon, KeepFirstName, reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(Utf8(first), "AAAA");
+
+  HRSRC group = FindResourceW(module, L"AAAA", groupIcon);
+  ASSERT_NE(group, nullptr) << "no icon group AAAA";
+  const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+  const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
+  ASSERT_EQ(SizeofResource(module, group), 6 + count * sizeof(IconGroupEntry));
+  std::vector<int> sizes;
+  for (WORD i = 0; i < count; ++i) {
+    IconGroupEntry entry;
+    std::memcpy(&entry, directory + 6 + i * sizeof(IconGroupEntry), sizeof(entry));
+    const int size = entry.width == 0 ? 256 : entry.width;
+    sizes.push_back(size);
+    SCOPED_TRACE(size);
+    HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entry.id), iconImage);
+    ASSERT_NE(image, nullptr);
+    auto* bytes = static_cast<BYTE*>(LockResource(LoadResource(module, image)));
+    HICON icon = CreateIconFromResourceEx(bytes, SizeofResource(module, image), TRUE, 0x00030000,
+                                          size, size, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << "Windows cannot read the picture";
+    // The drawing has a dark frame, a blue screen and white arrows.
+    EXPECT_GE(ColoursDrawn(icon, size), 3u);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(module);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 256}));
 }
 
 // A player undoes the patch by double-clicking the .cmd in the game folder:

@@ -1,0 +1,179 @@
+// The command line's manual page against its --help: the same synopsis, the
+// same options and the same exit statuses, in the same order. When an option
+// is added to the program and not to the page, or the other way round, this
+// fails and names it.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameFolderFixture.h"
+
+namespace mwp {
+namespace {
+
+using cli_test::Quote;
+using cli_test::ReadText;
+using cli_test::RunCommand;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+// What --help says, read from its layout: the usage lines, the option column
+// and the statuses that its "Exit status:" paragraph names.
+struct HelpText {
+  std::vector<std::string> synopsis;
+  std::vector<std::string> options;
+  std::vector<std::string> exitStatuses;
+};
+
+HelpText ReadHelp(const std::string& text) {
+  HelpText help;
+  const std::string usage = "usage: ";
+  const std::string continuation = "       ";
+  const std::string optionIndent = "  ";
+  std::string exitParagraph;
+  bool inUsage = false;
+  bool inExitParagraph = false;
+  for (const std::string& line : Lines(text)) {
+    if (StartsWith(line, usage)) {
+      help.synopsis.push_back(line.substr(usage.size()));
+      inUsage = true;
+    } else if (inUsage && StartsWith(line, continuation)) {
+      help.synopsis.push_back(line.substr(continuation.size()));
+    } else if (StartsWith(line, optionIndent) && line.size() > 2 && line[2] != ' ') {
+      inUsage = false;
+      // The option and its argument end where the two spaces before its
+      // description begin.
+      help.options.push_back(line.substr(2, line.find("  ", 2) - 2));
+    } else {
+      inUsage = false;
+    }
+    if (StartsWith(line, "Exit status:")) inExitParagraph = true;
+    if (line.empty()) inExitParagraph = false;
+    if (inExitParagraph) exitParagraph += line + " ";
+  }
+  const std::regex status("(\\d+) (when|on) ");
+  for (std::sregex_iterator it(exitParagraph.begin(), exitParagraph.end(), status), end; it != end;
+       ++it) {
+    help.exitStatuses.push_back((*it)[1]);
+  }
+  return help;
+}
+
+// A line of the page's source as it reads: without font changes, and with
+// roff's escaped minus as a plain one.
+std::string Plain(const std::string& roff) {
+  static const std::regex fontChange("\\\\f[BIRP]");
+  return std::regex_replace(std::regex_replace(roff, fontChange, ""), std::regex("\\\\-"), "-");
+}
+
+// The page's synopsis (the lines between .nf and .fi of SYNOPSIS), and the
+// tags of the .TP paragraphs of OPTIONS and EXIT STATUS.
+struct ManualPage {
+  std::string heading;
+  std::vector<std::string> synopsis;
+  std::vector<std::string> options;
+  std::vector<std::string> exitStatuses;
+};
+
+ManualPage ReadManualPage(const std::string& source) {
+  ManualPage page;
+  std::string section;
+  bool filled = true;
+  bool tagNext = false;
+  for (const std::string& line : Lines(source)) {
+    if (StartsWith(line, ".TH ")) {
+      page.heading = line;
+    } else if (StartsWith(line, ".SH ")) {
+      section = line.substr(4);
+    } else if (line == ".nf") {
+      filled = false;
+    } else if (line == ".fi") {
+      filled = true;
+    } else if (line == ".TP") {
+      tagNext = true;
+    } else if (tagNext) {
+      tagNext = false;
+      if (section == "OPTIONS") page.options.push_back(Plain(line));
+      if (section == "EXIT STATUS") page.exitStatuses.push_back(Plain(line));
+    } else if (section == "SYNOPSIS" && !filled && !StartsWith(line, ".")) {
+      page.synopsis.push_back(Plain(line));
+    }
+  }
+  return page;
+}
+
+class ManualPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto run = RunCommand(Quote(MWP_CLI_PATH) + " --help");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    help_ = ReadHelp(run.out);
+    page_ = ReadManualPage(ReadText(MWP_MANUAL_PAGE_PATH));
+  }
+  HelpText help_;
+  ManualPage page_;
+};
+
+TEST_F(ManualPageTest, SaysWhatTheHelpSays) {
+  struct Part {
+    const char* name;
+    const std::vector<std::string>& fromHelp;
+    const std::vector<std::string>& fromPage;
+  };
+  const Part parts[] = {
+      {"synopsis", help_.synopsis, page_.synopsis},
+      {"options", help_.options, page_.options},
+      {"exit statuses", help_.exitStatuses, page_.exitStatuses},
+  };
+  for (const Part& part : parts) {
+    SCOPED_TRACE(part.name);
+    // The reading of the help text must find something, or the comparison
+    // would pass on two empty lists.
+    EXPECT_GE(part.fromHelp.size(), 4u);
+    EXPECT_EQ(part.fromPage, part.fromHelp);
+  }
+}
+
+TEST_F(ManualPageTest, NamesTheVersionOfTheBuild) {
+  EXPECT_NE(page_.heading.find("Morvessan Widescreen Patch " MWP_VERSION "\""), std::string::npos)
+      << page_.heading;
+}
+
+// The reading of --help that the comparison rests on, on a text of that
+// layout: a missed or invented option would make the comparison meaningless.
+TEST(HelpTextReading, FindsUsageOptionsAndStatuses) {
+  const HelpText help = ReadHelp(
+      "usage: tool [--a] X\n"
+      "       tool --b\n"
+      "\n"
+      "Some words, such as --c, that name no option.\n"
+      "\n"
+      "  X          the thing;\n"
+      "             more words with  two spaces\n"
+      "  --a DIR    an option\n"
+      "  --         the end\n"
+      "\n"
+      "Exit status: 0 when fine, 1 when not,\n"
+      "2 on a usage error.\n"
+      "\n"
+      "Log: 9 when\n");
+  EXPECT_EQ(help.synopsis, (std::vector<std::string>{"tool [--a] X", "tool --b"}));
+  EXPECT_EQ(help.options, (std::vector<std::string>{"X", "--a DIR", "--"}));
+  EXPECT_EQ(help.exitStatuses, (std::vector<std::string>{"0", "1", "2"}));
+}
+
+}  // namespace
+}  // namespace mwp
