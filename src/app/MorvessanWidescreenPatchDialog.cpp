@@ -85,6 +85,11 @@ MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
     : gameFolder_(CurrentDirectoryWithSeparator()), lockPoll_(this) {
   Create(parent, wxID_ANY, wxGetTranslation("Morvessan Widescreen Patch by Orvantes"),
          wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
+#ifdef __WXMSW__
+  // The program's icon, from its resources, for the title bar and the task
+  // bar; elsewhere the desktop finds it through the menu entry.
+  SetIcon(wxICON(AAAA));
+#endif
 
   MainSizer = new wxBoxSizer(wxHORIZONTAL);
   auto* leftColumn = new wxBoxSizer(wxVERTICAL);
