@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestSupport.h"
-#include "XrandrSizes.h"
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchApp.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/XrandrSizes.h"
 
 namespace mwp {
 namespace {
