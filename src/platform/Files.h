@@ -249,10 +249,6 @@ class AtomicFileWriter {
 Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
                            Durability durability = Durability::kSynced);
 
-// Copies `source` over `destination`, complete or not at all (temporary name +
-// rename).
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability = Durability::kSynced);
 // Opens `writer`, copies `source` into it and finishes it; the caller publishes.
 Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer);
 
