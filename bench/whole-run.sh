@@ -12,12 +12,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/lib.sh
 pairs=${1:-15}
 build="$root/build-bench"
 resolution=2560x1440
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMWP_BUILD_TESTS=OFF \
-  -DMWP_BUILD_GUI=OFF >/dev/null
+# Measured as released: optimised, without the debugging information.
+configure_linux_build "$build" -DCMAKE_BUILD_TYPE=Release -DMWP_BUILD_TESTS=OFF -DMWP_BUILD_GUI=OFF
 cmake --build "$build" -j "$(nproc)" --target morvessan-widescreen-cli make-sample-game >/dev/null
 cli=${MWP_BENCH_CLI:-"$build/src/app/morvessan-widescreen-cli"}
 

@@ -11,14 +11,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/lib.sh
 seconds=${1:-600}
 shift || true
 build="$root/build-fuzz"
 work="$build/corpus"
 
-CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMWP_SANITIZE=ON \
-  -DMWP_BUILD_FUZZ=ON -DMWP_BUILD_TESTS=OFF -DMWP_BUILD_GUI=OFF -DMWP_WARNINGS_AS_ERRORS=ON \
-  >/dev/null
+CXX=clang++ configure_linux_build "$build" -DMWP_SANITIZE=ON -DMWP_BUILD_FUZZ=ON \
+  -DMWP_BUILD_TESTS=OFF -DMWP_BUILD_GUI=OFF
 harnesses=(fuzz_frame16 fuzz_widen_hud fuzz_widen_background fuzz_ini_editor fuzz_library_folders
   fuzz_patch_run)
 [ $# -gt 0 ] && harnesses=("$@")

@@ -6,7 +6,7 @@ as_root=()
 
 # The Linux build the scripts share, in `build_dir`, configured the one way
 # (warnings as errors, so that every script builds what CI builds); further
-# arguments go to CMake.
+# arguments go to CMake after these, so that they can override the build type.
 configure_linux_build() {
   local build_dir=$1
   shift

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/DisplayModeList.h"
+#include "formats/GameScreen.h"
 #include "locate/GameFolderSearch.h"
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
@@ -26,8 +27,9 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 // The run finished ("Done!"), but its output could not all be written.
 constexpr int kExitDoneOutputLost = 3;
-constexpr long kMinWidth = 800;
-constexpr long kMinHeight = 600;
+// No screen smaller than the game's own is offered, as in the dialog's list.
+constexpr long kMinWidth = kNativeScreenWidth;
+constexpr long kMinHeight = kNativeScreenHeight;
 constexpr long kMaxSide = 16384;
 constexpr size_t kMaxSideDigits = 5;
 

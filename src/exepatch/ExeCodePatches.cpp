@@ -218,7 +218,7 @@ constexpr bool EveryPatchReadsAsItsLength() {
 static_assert(EveryPatchReadsAsItsLength(), "a code patch's bytes do not match its length");
 
 // The order of writing would decide between two overlapping patches; none may
-// depend on it. And no patch reaches past the size that PatchExecutable insists on.
+// depend on it. And no patch reaches past the size that PatchExecutableBytes insists on.
 constexpr bool PatchesAreDisjointAndInsideExpectedFile() {
   for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
     const ExeCodePatch& a = ExeCodePatchList[i];
@@ -391,10 +391,7 @@ bool IsFieldByte(const CodePatchLayout& layout, size_t at) {
 
 bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches) { return JumpsLand(patches); }
 
-namespace {
-
-template <typename Exe>
-Status WritePatches(Exe& exe, int32_t width, int32_t height) {
+Status WriteExeCodePatches(ExeBytes& exe, int32_t width, int32_t height) {
   // Cleared before every patch so that nothing of one patch carries into the next.
   std::array<uint8_t, 30> scratch{};
   for (size_t i = 0; i < ExeCodePatchList.size(); ++i) {
@@ -408,17 +405,7 @@ Status WritePatches(Exe& exe, int32_t width, int32_t height) {
     Status status = exe.WriteAt(ExeCodePatchList[i].position, scratch.data(), layout.length);
     if (!status.ok()) return status;
   }
-  return exe.Sync();
-}
-
-}  // namespace
-
-Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height) {
-  return WritePatches(exe, width, height);
-}
-
-Status WriteExeCodePatches(ExeBytes& exe, int32_t width, int32_t height) {
-  return WritePatches(exe, width, height);
+  return Status::Ok();
 }
 
 // The same parsed patches as the writing above, so that what counts as

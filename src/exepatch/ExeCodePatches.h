@@ -10,7 +10,6 @@
 
 #include "base/Status.h"
 #include "exepatch/ExeImage.h"
-#include "platform/Files.h"
 
 namespace mwp {
 
@@ -36,10 +35,8 @@ extern const ExeCodePatchArray ExeCodePatchList;
 // shows the check refusing a changed list.
 bool JumpsLandOnPatchesOrExits(const ExeCodePatchArray& patches);
 
-// Writes every patch of ExeCodePatchList into `exe`, then forces the file's data
-// to disk. Stops at the first failure, which names the file.
-Status WriteExeCodePatches(RandomAccessFile& exe, int32_t width, int32_t height);
-// The same on the executable's bytes in memory.
+// Writes every patch of ExeCodePatchList into the executable's bytes. Stops at
+// the first failure, which names the file.
 Status WriteExeCodePatches(ExeBytes& exe, int32_t width, int32_t height);
 
 }  // namespace mwp

@@ -55,8 +55,6 @@ class ExeBytes {
   ExeBytes(std::vector<uint8_t>& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {}
 
   Status WriteAt(uint64_t position, const uint8_t* data, size_t size);
-  // Nothing to force to disk: the caller writes the bytes out.
-  Status Sync() { return Status::Ok(); }
 
  private:
   std::vector<uint8_t>& bytes_;

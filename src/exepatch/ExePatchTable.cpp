@@ -90,7 +90,7 @@ namespace {
 
 // The byte buffer is written only by the two rows that fill it, so a byte count
 // never comes from a resolution value; and no row reaches past the size that
-// PatchExecutable insists on, so a write can never grow the file.
+// PatchExecutableBytes insists on, so no write ever runs past the end.
 constexpr bool RowsAreConsistent() {
   uint32_t farthestEnd = 0;
   for (const ExePatchRow& row : ExePatchTable) {
@@ -105,10 +105,7 @@ static_assert(RowsAreConsistent(), "value table does not fit the expected execut
 
 }  // namespace
 
-namespace {
-
-template <typename Exe>
-Status ApplyTable(Exe& exe, int32_t width, int32_t height, bool fullscreen) {
+Status ApplyExePatchTable(ExeBytes& exe, int32_t width, int32_t height, bool fullscreen) {
   // The slot holds the bit pattern of a signed 32-bit value. It is kept
   // unsigned so that any size, however extreme, wraps as two's complement
   // instead of overflowing. Like the byte buffer it carries over between rows.
@@ -194,16 +191,6 @@ Status ApplyTable(Exe& exe, int32_t width, int32_t height, bool fullscreen) {
     if (!status.ok()) return status;
   }
   return Status::Ok();
-}
-
-}  // namespace
-
-Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, bool fullscreen) {
-  return ApplyTable(exe, width, height, fullscreen);
-}
-
-Status ApplyExePatchTable(ExeBytes& exe, int32_t width, int32_t height, bool fullscreen) {
-  return ApplyTable(exe, width, height, fullscreen);
 }
 
 }  // namespace mwp

@@ -8,7 +8,6 @@
 
 #include "base/Status.h"
 #include "exepatch/ExeImage.h"
-#include "platform/Files.h"
 
 namespace mwp {
 
@@ -58,10 +57,9 @@ constexpr uint32_t WrittenLength(const ExePatchRow& row) {
   return 4;
 }
 
-// Writes every row of ExePatchTable into `exe`. Stops at the first failed write;
-// the file is then partly patched and the error names it.
-Status ApplyExePatchTable(RandomAccessFile& exe, int32_t width, int32_t height, bool fullscreen);
-// The same on the executable's bytes in memory.
+// Writes every row of ExePatchTable into the executable's bytes. Stops at the
+// first failed write; the bytes are then partly patched and the error names
+// the file.
 Status ApplyExePatchTable(ExeBytes& exe, int32_t width, int32_t height, bool fullscreen);
 
 }  // namespace mwp

@@ -20,12 +20,4 @@ Status EnsureBackupFolder(const std::string& folder) {
                        status.reason());
 }
 
-Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath) {
-  if (FileExists(backupPath)) return Status::Ok();
-  Status copied = CopyFileAtomically(gameFile, backupPath);
-  // Nothing to save: the run decides elsewhere whether it needs that file.
-  if (copied.kind() == StatusKind::kNotFound) return Status::Ok();
-  return copied;
-}
-
 }  // namespace mwp

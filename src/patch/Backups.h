@@ -16,9 +16,4 @@ namespace mwp {
 // gives the reason.
 Status EnsureBackupFolder(const std::string& backupFolder);
 
-// Copies the game file to the backup path unless a backup is there already.
-// A missing game file leaves the backup absent (no error): the run decides
-// elsewhere whether it needs that file.
-Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath);
-
 }  // namespace mwp

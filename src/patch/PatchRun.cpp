@@ -320,9 +320,9 @@ bool Run::StageConfigAndExecutable() {
 
   reporter_.Log("Patching EXE...\n");
   // Every run patches the pristine executable again, in memory. The new file
-  // is its backup copied (by the kernel where it can, which on some file
-  // systems shares the blocks) with only the bytes that differ written over
-  // it.
+  // is a copy of its backup (made by the kernel on Linux where it can, which
+  // some file systems do by sharing the blocks; read and written in chunks on
+  // Windows) with only the bytes that differ written over it.
   const CheckedFile& pristine = checked_.Of(kExecutableName);
   std::vector<uint8_t> patched = pristine.bytes;
   status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);

@@ -273,10 +273,6 @@ class AtomicFileWriter {
 Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
                            Durability durability = Durability::kSynced);
 
-// Copies `source` over `destination`, complete or not at all (temporary name +
-// rename).
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability = Durability::kSynced);
 // Opens `writer` and copies `source` into it; the caller may write over the
 // copy (WriteAt) before it finishes the writer and publishes it. On a failure
 // the writer is discarded.

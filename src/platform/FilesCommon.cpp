@@ -217,12 +217,4 @@ Status WriteFileAtomically(const std::string& destination, const std::vector<uin
   return writer.Commit();
 }
 
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = CopyIntoWriter(source, writer);
-  if (!status.ok()) return status;
-  return writer.Commit();
-}
-
 }  // namespace mwp

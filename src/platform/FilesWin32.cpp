@@ -525,13 +525,10 @@ namespace {
 std::mutex heldLocksGuard;
 std::map<intptr_t, std::wstring> heldLocks;
 
-// One name per folder however it is spelled: the full path, one kind of
-// separator, no trailing separator, lower case (Windows' file names ignore
-// case), hashed because a mutex name may not hold backslashes and is limited
-// in length.
 // Named by the folder's identity, its volume's serial number and its file ID,
 // so that every spelling of one folder (a link to it, a \\?\ path, a
-// second drive letter, a short name) takes the same lock.
+// second drive letter, a short name) takes the same lock. Those are numbers,
+// written in hexadecimal digits: the name holds no backslash and stays short.
 bool FolderLockName(const std::string& folder, std::wstring& name) {
   Handle handle(OpenExisting(folder, 0, FILE_FLAG_BACKUP_SEMANTICS));
   BY_HANDLE_FILE_INFORMATION identity;
@@ -714,7 +711,8 @@ Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
   Status status = writer.Open();
   if (!status.ok()) return status;
   // Nothing has gone through the stream's buffer yet, so its handle can take
-  // the bytes directly.
+  // the bytes directly. They pass through this process in chunks: an ordinary
+  // copy, never a clone, whatever the file system.
   const HANDLE out = StreamHandle(writer.stream());
   std::vector<uint8_t> chunk(1 << 20);
   for (;;) {

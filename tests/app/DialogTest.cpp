@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestSupport.h"
-#include "XrandrSizes.h"
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchApp.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
 #include "platform/Files.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/XrandrSizes.h"
 
 namespace mwp {
 namespace {

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "XrandrSizes.h"
 #include "app/DisplayModeList.h"
 #include "platform/DisplayModes.h"
+#include "support/XrandrSizes.h"
 
 namespace mwp {
 namespace {

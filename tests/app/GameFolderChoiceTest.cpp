@@ -15,11 +15,11 @@
 #include <string>
 
 #include "FolderChooserDriver.h"
-#include "GuiTestSupport.h"
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
 #include "platform/LogLocation.h"
 #include "support/EnvironmentChange.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace mwp {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestSupport.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
-#include "DialogOnScreen.h"
+#include "support/DialogOnScreen.h"
 
 namespace mwp {
 namespace {

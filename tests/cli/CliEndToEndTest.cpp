@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace mwp::cli_test {
 namespace {

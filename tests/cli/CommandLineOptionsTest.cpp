@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace mwp::cli_test {
 namespace {

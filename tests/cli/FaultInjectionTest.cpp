@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace mwp::cli_test {
 namespace {

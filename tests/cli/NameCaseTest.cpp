@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace mwp::cli_test {
 namespace {

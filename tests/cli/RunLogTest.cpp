@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 #include "support/RunLogRecord.h"
 
 namespace mwp::cli_test {

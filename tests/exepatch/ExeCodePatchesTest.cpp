@@ -79,19 +79,14 @@ const std::vector<CodePatchCase> kCodePatchCases = {
 };
 
 TEST(ExeCodePatches, WritesEachPatchWithItsResolutionFields) {
-  ScratchFolder folder;
   for (const CodePatchCase& testCase : kCodePatchCases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.Path("Morvessan.exe");
-    WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 11));
+    std::vector<uint8_t> patched = RandomBytes(kExpectedMinimumExecutableSize, 11);
 
-    RandomAccessFile exe;
-    ASSERT_TRUE(exe.Open(path).ok());
+    ExeBytes exe(patched, "Morvessan.exe");
     Status status = WriteExeCodePatches(exe, testCase.width, testCase.height);
     ASSERT_TRUE(status.ok()) << status.message();
-    ASSERT_TRUE(exe.Close().ok());
 
-    const std::vector<uint8_t> patched = ReadBytes(path);
     EXPECT_EQ(patched.size(), kExpectedMinimumExecutableSize);
     for (const ExpectedBytes& expected : testCase.expected) ExpectBytesAt(patched, expected);
     for (const ExpectedBytes& expected : kFixedPatches) ExpectBytesAt(patched, expected);
@@ -120,17 +115,17 @@ TEST(ExeCodePatches, JumpCheckRefusesAJumpThatGoesAstray) {
   }
 }
 
-TEST(ExeCodePatches, AWriteToAClosedFileFailsNamingTheFile) {
-  ScratchFolder folder;
-  const std::string path = folder.Path("Morvessan.exe");
-  WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 11));
-  RandomAccessFile exe;
-  ASSERT_TRUE(exe.Open(path).ok());
-  ASSERT_TRUE(exe.Close().ok());
+// Bytes that end before the first patch: its write fails, naming the file,
+// and never grows them.
+TEST(ExeCodePatches, AWritePastTheEndFailsNamingTheFile) {
+  std::vector<uint8_t> bytes = RandomBytes(ExeCodePatchList[0].position, 11);
+  ExeBytes exe(bytes, "C:/Games/Morvessan/Morvessan.exe");
 
   Status status = WriteExeCodePatches(exe, 1024, 768);
   EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
+  EXPECT_NE(status.message().find("C:/Games/Morvessan/Morvessan.exe"), std::string::npos)
+      << status.message();
+  EXPECT_EQ(bytes.size(), ExeCodePatchList[0].position);
 }
 
 }  // namespace

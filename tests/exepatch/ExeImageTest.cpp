@@ -9,7 +9,7 @@
 #include "StandInExecutable.h"
 #include "exepatch/ExeCodePatches.h"
 #include "exepatch/ExeImage.h"
-#include "exepatch/ExePatcher.h"
+#include "support/ExecutableFile.h"
 
 namespace mwp {
 namespace {
@@ -119,7 +119,7 @@ TEST(ExeImage, RecognisesAConvertedExecutableByAnyOnePatchWhateverItsSize) {
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{2560, 1440}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     WriteBytes(path, original);
-    Status status = PatchExecutable(path, {width, height}, true);
+    Status status = PatchExecutableFile(path, {width, height}, true);
     ASSERT_TRUE(status.ok()) << status.message();
     const Bytes patched = ReadBytes(path);
     EXPECT_TRUE(HoldsAnyCodePatch(patched.data(), patched.size()));

@@ -70,36 +70,31 @@ const std::vector<TableCase> kTableCases = {
 };
 
 TEST(ExePatchTable, WritesTheValuesOfTheChosenSize) {
-  ScratchFolder folder;
   for (const TableCase& testCase : kTableCases) {
     SCOPED_TRACE(testCase.name);
-    const std::string path = folder.Path("Morvessan.exe");
-    WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 7));
+    std::vector<uint8_t> patched = RandomBytes(kExpectedMinimumExecutableSize, 7);
 
-    RandomAccessFile exe;
-    ASSERT_TRUE(exe.Open(path).ok());
+    ExeBytes exe(patched, "Morvessan.exe");
     Status status = ApplyExePatchTable(exe, testCase.width, testCase.height, testCase.fullscreen);
     ASSERT_TRUE(status.ok()) << status.message();
-    ASSERT_TRUE(exe.Close().ok());
 
-    const std::vector<uint8_t> patched = ReadBytes(path);
     EXPECT_EQ(patched.size(), kExpectedMinimumExecutableSize);
     for (const ExpectedBytes& expected : testCase.expected) ExpectBytesAt(patched, expected);
     for (const ExpectedBytes& expected : kFixedRows) ExpectBytesAt(patched, expected);
   }
 }
 
-TEST(ExePatchTable, AWriteToAClosedFileFailsNamingTheFile) {
-  ScratchFolder folder;
-  const std::string path = folder.Path("Morvessan.exe");
-  WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 7));
-  RandomAccessFile exe;
-  ASSERT_TRUE(exe.Open(path).ok());
-  ASSERT_TRUE(exe.Close().ok());
+// Row 0 writes the last four bytes of the expected size: one byte fewer
+// fails that write, naming the file, and never grows the bytes.
+TEST(ExePatchTable, AWritePastTheEndFailsNamingTheFile) {
+  std::vector<uint8_t> bytes = RandomBytes(kExpectedMinimumExecutableSize - 1, 7);
+  ExeBytes exe(bytes, "C:/Games/Morvessan/Morvessan.exe");
 
   Status status = ApplyExePatchTable(exe, 1024, 768, true);
   EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
+  EXPECT_NE(status.message().find("C:/Games/Morvessan/Morvessan.exe"), std::string::npos)
+      << status.message();
+  EXPECT_EQ(bytes.size(), kExpectedMinimumExecutableSize - 1);
 }
 
 }  // namespace

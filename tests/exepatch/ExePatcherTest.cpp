@@ -7,7 +7,8 @@
 #include "ExeTestFiles.h"
 #include "exepatch/ExeCodePatches.h"
 #include "exepatch/ExePatchTable.h"
-#include "exepatch/ExePatcher.h"
+#include "platform/Files.h"
+#include "support/ExecutableFile.h"
 #include "support/SystemReasons.h"
 
 namespace mwp {
@@ -37,7 +38,7 @@ TEST(PatchExecutable, ChangesNoByteOutsideTheRowsAndPatches) {
   const std::vector<uint8_t> original = RandomBytes(kStandInSize, 3);
   WriteBytes(path, original);
 
-  Status status = PatchExecutable(path, {1024, 768}, true);
+  Status status = PatchExecutableFile(path, {1024, 768}, true);
   ASSERT_TRUE(status.ok()) << status.message();
 
   const std::vector<uint8_t> patched = ReadBytes(path);
@@ -76,7 +77,7 @@ TEST(PatchExecutable, PatchedStandInHasTheStatedDigest) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
                  (c.fullscreen ? " fullscreen" : " windowed"));
     WriteBytes(path, original);
-    Status status = PatchExecutable(path, {c.width, c.height}, c.fullscreen);
+    Status status = PatchExecutableFile(path, {c.width, c.height}, c.fullscreen);
     ASSERT_TRUE(status.ok()) << status.message();
     const uint64_t digest = testing_support::Fnv1a64(ReadBytes(path));
     EXPECT_EQ(digest, c.digest) << "the digest is 0x" << std::hex << std::uppercase << digest;
@@ -88,9 +89,9 @@ TEST(PatchExecutable, PatchingTwiceGivesTheSameFileAsOnce) {
   const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kStandInSize, 5));
 
-  ASSERT_TRUE(PatchExecutable(path, {1280, 720}, false).ok());
+  ASSERT_TRUE(PatchExecutableFile(path, {1280, 720}, false).ok());
   const std::vector<uint8_t> once = ReadBytes(path);
-  ASSERT_TRUE(PatchExecutable(path, {1280, 720}, false).ok());
+  ASSERT_TRUE(PatchExecutableFile(path, {1280, 720}, false).ok());
   EXPECT_TRUE(ReadBytes(path) == once);
 }
 
@@ -99,7 +100,7 @@ TEST(PatchExecutable, AcceptsAFileOfExactlyTheExpectedSizeWithoutGrowingIt) {
   const std::string path = folder.Path("Morvessan.exe");
   WriteBytes(path, RandomBytes(kExpectedMinimumExecutableSize, 9));
 
-  Status status = PatchExecutable(path, {800, 600}, true);
+  Status status = PatchExecutableFile(path, {800, 600}, true);
   ASSERT_TRUE(status.ok()) << status.message();
   const std::vector<uint8_t> patched = ReadBytes(path);
   EXPECT_EQ(patched.size(), kExpectedMinimumExecutableSize);
@@ -141,7 +142,7 @@ TEST(PatchExecutable, RefusesWhatIsNotTheExecutableAndLeavesItAsItWas) {
     const bool isFile = FileExists(path);
     const std::vector<uint8_t> before = isFile ? ReadBytes(path) : std::vector<uint8_t>{};
 
-    Status status = PatchExecutable(path, {1024, 768}, true);
+    Status status = PatchExecutableFile(path, {1024, 768}, true);
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(path), std::string::npos) << status.message();
     EXPECT_NE(status.message().find(reason), std::string::npos) << status.message();

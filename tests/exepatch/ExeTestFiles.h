@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/ExecutableFile.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
 
 using ScratchFolder = testing_support::ScratchFolder;
+using testing_support::PatchExecutableFile;
 using testing_support::RandomBytes;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;

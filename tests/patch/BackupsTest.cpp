@@ -16,10 +16,13 @@
 #include "patch/StagedFiles.h"
 #include "platform/Files.h"
 #include "platform/PathSeparator.h"
+#include "support/FileCopies.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
 namespace {
+
+using testing_support::BackupIfMissing;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace mwp::cli_test {
 namespace {

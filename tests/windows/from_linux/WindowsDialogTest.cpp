@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
-#include "DialogOnScreen.h"
+#include "support/DialogOnScreen.h"
 
 namespace mwp {
 namespace {

@@ -1,4 +1,4 @@
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 #include <sys/wait.h>
 

@@ -1,4 +1,4 @@
-#include "DialogOnScreen.h"
+#include "support/DialogOnScreen.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "GuiTestSupport.h"
+#include "support/GuiTestSupport.h"
 
 namespace mwp {
 namespace {

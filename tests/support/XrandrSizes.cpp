@@ -1,4 +1,4 @@
-#include "XrandrSizes.h"
+#include "support/XrandrSizes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,20 @@
+#include "support/FileCopies.h"
+
+namespace mwp::testing_support {
+
+Status CopyFileAtomically(const std::string& source, const std::string& destination,
+                          Durability durability) {
+  AtomicFileWriter writer(destination, durability);
+  Status status = CopyIntoWriter(source, writer);
+  if (!status.ok()) return status;
+  return writer.Commit();
+}
+
+Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath) {
+  if (FileExists(backupPath)) return Status::Ok();
+  Status copied = CopyFileAtomically(gameFile, backupPath);
+  if (copied.kind() == StatusKind::kNotFound) return Status::Ok();
+  return copied;
+}
+
+}  // namespace mwp::testing_support
