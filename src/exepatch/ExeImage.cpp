@@ -86,12 +86,13 @@ Status CheckPlacement(const std::vector<Section>& sections, uint32_t position, u
     case Placement::kInPlace:
       return Status::Ok();
     case Placement::kOutsideSections:
-      return Status::Error("its sections do not cover all of the code that is patched");
+      return Status::Error(StatusKind::kDamaged,
+                           "its sections do not cover all of the code that is patched");
     case Placement::kMoved:
       return Status::Error(
           "its sections do not place the patched code at the expected file positions");
     case Placement::kPastEnd:
-      return Status::Error("its sections run past the end of the file");
+      return Status::Error(StatusKind::kDamaged, "its sections run past the end of the file");
   }
   return Status::Ok();
 }
@@ -100,29 +101,34 @@ Status CheckPlacement(const std::vector<Section>& sections, uint32_t position, u
 
 Status CheckExecutableLength(uint64_t size) {
   if (size >= kExpectedMinimumExecutableSize) return Status::Ok();
-  return Status::Error("it is " + std::to_string(size) + " bytes long, at least " +
-                       std::to_string(kExpectedMinimumExecutableSize) + " expected");
+  return Status::Error(StatusKind::kDamaged,
+                       "it is " + std::to_string(size) + " bytes long, at least " +
+                           std::to_string(kExpectedMinimumExecutableSize) + " expected");
 }
 
 Status CheckExecutableLayout(const uint8_t* data, size_t size) {
   Status length = CheckExecutableLength(size);
   if (!length.ok()) return length;
   if (data[0] != 'M' || data[1] != 'Z') {
-    return Status::Error("it is no Windows program (it does not start with \"MZ\")");
+    return Status::Error(StatusKind::kDamaged,
+                         "it is no Windows program (it does not start with \"MZ\")");
   }
   const uint64_t pe = LoadLE32(data + kPeOffsetField);
   if (!Inside(pe, kOptionalHeaderOffset, size)) {
-    return Status::Error("it is no Windows program (its header points past the end of the file)");
+    return Status::Error(StatusKind::kDamaged,
+                         "it is no Windows program (its header points past the end of the file)");
   }
   if (data[pe] != 'P' || data[pe + 1] != 'E' || data[pe + 2] != 0 || data[pe + 3] != 0) {
-    return Status::Error("it is no 32-bit Windows program (it has no \"PE\" signature)");
+    return Status::Error(StatusKind::kDamaged,
+                         "it is no 32-bit Windows program (it has no \"PE\" signature)");
   }
 
   const uint16_t machine = LoadLE16(data + pe + kMachineField);
-  if (machine == kMachineX64) return Status::Error("it is a 64-bit program");
+  if (machine == kMachineX64) return Status::Error(StatusKind::kDamaged, "it is a 64-bit program");
   if (machine != kMachineX86) {
-    return Status::Error("it is made for another processor than x86 (machine type " + Hex(machine) +
-                         ")");
+    return Status::Error(
+        StatusKind::kDamaged,
+        "it is made for another processor than x86 (machine type " + Hex(machine) + ")");
   }
 
   // Only the magic and the image base are read from the optional header, but
@@ -130,28 +136,32 @@ Status CheckExecutableLayout(const uint8_t* data, size_t size) {
   const uint64_t optional = pe + kOptionalHeaderOffset;
   const uint16_t optionalSize = LoadLE16(data + pe + kOptionalHeaderSizeField);
   if (optionalSize < kImageBaseField + 4 || !Inside(optional, optionalSize, size)) {
-    return Status::Error("its header is damaged (the optional header is cut short)");
+    return Status::Error(StatusKind::kDamaged,
+                         "its header is damaged (the optional header is cut short)");
   }
   const uint16_t magic = LoadLE16(data + optional);
-  if (magic == kMagicPe32Plus) return Status::Error("it is a 64-bit program");
+  if (magic == kMagicPe32Plus) return Status::Error(StatusKind::kDamaged, "it is a 64-bit program");
   if (magic != kMagicPe32) {
-    return Status::Error("its header is of an unknown kind (optional header magic " + Hex(magic) +
-                         ")");
+    return Status::Error(
+        StatusKind::kDamaged,
+        "its header is of an unknown kind (optional header magic " + Hex(magic) + ")");
   }
   const uint32_t imageBase = LoadLE32(data + optional + kImageBaseField);
   if (imageBase != kExeImageBase) {
-    return Status::Error("its image base is " + Hex(imageBase) + ", not " + Hex(kExeImageBase));
+    return Status::Error(StatusKind::kDamaged,
+                         "its image base is " + Hex(imageBase) + ", not " + Hex(kExeImageBase));
   }
 
   const uint64_t table = optional + optionalSize;
   const uint16_t sectionCount = LoadLE16(data + pe + kSectionCountField);
   if (sectionCount > kMostSectionsWindowsLoads) {
-    return Status::Error("its header is damaged (it counts " + std::to_string(sectionCount) +
-                         " sections; Windows loads no program with more than " +
-                         std::to_string(kMostSectionsWindowsLoads) + ")");
+    return Status::Error(StatusKind::kDamaged,
+                         "its header is damaged (it counts " + std::to_string(sectionCount) +
+                             " sections; Windows loads no program with more than " +
+                             std::to_string(kMostSectionsWindowsLoads) + ")");
   }
   if (!Inside(table, sectionCount * kSectionHeaderSize, size)) {
-    return Status::Error("its section table runs past the end of the file");
+    return Status::Error(StatusKind::kDamaged, "its section table runs past the end of the file");
   }
   std::vector<Section> sections(sectionCount);
   for (size_t i = 0; i < sectionCount; ++i) {

@@ -11,7 +11,7 @@ Status EnsureBackupFolder(const std::string& folder) {
   Status status = QueryPathKind(name, kind);
   if (status.ok() && kind == PathKind::kFolder) return Status::Ok();
   if (status.ok() && kind != PathKind::kMissing) {
-    status = Status::Error("a file of that name is in the way");
+    status = Status::Error(StatusKind::kIo, "a file of that name is in the way");
   }
   if (status.ok()) status = MakeDirs(folder);
   if (status.ok()) return status;

@@ -383,8 +383,8 @@ Status PrepareFolder(const GameFolderPaths& paths, CheckedFolder& folder, bool& 
   Status status = QueryPathKind(name, kind);
   if (!status.ok()) return status;
   if (kind != PathKind::kMissing && kind != PathKind::kFolder) {
-    return Status::Error("Can't create directory: " + folder.backupFolder +
-                         " (a file of that name is in the way)");
+    return Status::Error(StatusKind::kIo, "Can't create directory: " + folder.backupFolder +
+                                              " (a file of that name is in the way)");
   }
   folder.backupFolderExists = kind == PathKind::kFolder;
   return ReadRecord(folder, recordFound);

@@ -94,7 +94,8 @@ Status StagedFiles::PublishAll(bool& undone) {
   undone = true;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
     if (!writer->finished()) {
-      return Status::Error("Can't write " + writer->destination() + ": its new content is missing");
+      return Status::Error(StatusKind::kIo,
+                           "Can't write " + writer->destination() + ": its new content is missing");
     }
   }
   std::vector<std::string> folders;

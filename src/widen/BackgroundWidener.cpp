@@ -52,7 +52,8 @@ Status CopyPictureRow(const Frame16Layer& layer, int slot, int32_t oldRow,
                       const Placement& placement, bool markTopEdge, std::vector<uint8_t>& out) {
   const int32_t start = layer.rowOffsets[static_cast<size_t>(oldRow)];
   if (start < 0) {
-    return Status::Error("damaged image: " + RowText(oldRow, slot) + " starts outside its block");
+    return Status::Error(StatusKind::kDamaged,
+                         "damaged image: " + RowText(oldRow, slot) + " starts outside its block");
   }
   const uint8_t* block = layer.data.data();
   const size_t blockSize = layer.data.size();
@@ -75,8 +76,8 @@ Status CopyPictureRow(const Frame16Layer& layer, int slot, int32_t oldRow,
   }
   out.insert(out.end(), block + copyFrom, block + pos);
   if (column < placement.oldW) {
-    return Status::Error("damaged image: " + RowText(oldRow, slot) +
-                         " runs past the end of its block");
+    return Status::Error(StatusKind::kDamaged, "damaged image: " + RowText(oldRow, slot) +
+                                                   " runs past the end of its block");
   }
   return Status::Ok();
 }
@@ -103,8 +104,9 @@ void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
 // picture row between a left and a right border.
 Status RebuildLayer(Frame16Layer& layer, int slot, const Placement& placement) {
   if (layer.rowOffsets.size() < static_cast<size_t>(placement.oldH)) {
-    return Status::Error("damaged image: the row-offset table of layer " + std::to_string(slot) +
-                         " is shorter than the image");
+    return Status::Error(StatusKind::kDamaged, "damaged image: the row-offset table of layer " +
+                                                   std::to_string(slot) +
+                                                   " is shorter than the image");
   }
   LayerBuilder builder;
   std::vector<uint8_t>& out = builder.out();

@@ -49,7 +49,8 @@ class HudLayerWidener {
   Status WidenRows(int rowCount) {
     if (layer_.rowOffsets.size() < static_cast<size_t>(rowCount) ||
         (companion_ != nullptr && companion_->rowOffsets.size() < static_cast<size_t>(rowCount))) {
-      return Status::Error("damaged image: a row-offset table is shorter than the image");
+      return Status::Error(StatusKind::kDamaged,
+                           "damaged image: a row-offset table is shorter than the image");
     }
     // Each row gains at most a split run and a fill of `extra` pixels; with
     // room for them the blocks grow only once.
@@ -84,8 +85,9 @@ class HudLayerWidener {
       const int32_t companionStart = companion_->rowOffsets[row];
       companion_->rowOffsets[row] = companionOut_.Offset();
       if (companionStart < 0) {
-        return Status::Error("damaged image: " + RowText(row, kCompanionSlot) +
-                             " starts outside its block");
+        return Status::Error(
+            StatusKind::kDamaged,
+            "damaged image: " + RowText(row, kCompanionSlot) + " starts outside its block");
       }
       cpos = static_cast<size_t>(companionStart);
     }
@@ -94,7 +96,8 @@ class HudLayerWidener {
                           ": in previous line we used too many pixels!!!\n");
     }
     if (start < 0) {
-      return Status::Error("damaged image: " + RowText(row, slot_) + " starts outside its block");
+      return Status::Error(StatusKind::kDamaged,
+                           "damaged image: " + RowText(row, slot_) + " starts outside its block");
     }
 
     size_t pos = static_cast<size_t>(start);
@@ -108,15 +111,16 @@ class HudLayerWidener {
     while (x < oldW_) {
       Run run;
       if (!DecodeRun(block(), layer_.data.size(), pos, run)) {
-        return Status::Error("damaged image: " + RowText(row, slot_) +
-                             " runs past the end of its block");
+        return Status::Error(StatusKind::kDamaged, "damaged image: " + RowText(row, slot_) +
+                                                       " runs past the end of its block");
       }
       const uint8_t* companionBytes = nullptr;
       if (companion_ != nullptr) {
         const size_t count = CompanionBytesOf(run);
         if (cpos > companion_->data.size() || companion_->data.size() - cpos < count) {
-          return Status::Error("damaged image: layer 3 ends before the companion bytes of " +
-                               RowText(row, slot_));
+          return Status::Error(
+              StatusKind::kDamaged,
+              "damaged image: layer 3 ends before the companion bytes of " + RowText(row, slot_));
         }
         companionBytes = companion_->data.data() + cpos;
         cpos += count;
