@@ -48,6 +48,11 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1 || { echo "Could not start wineserver" >&2; exit 1; }
 "$wine" wineboot -i </dev/null >/dev/null 2>&1 ||
   { echo "Could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
+# A second drive letter for C:'s folder, as `subst Y: C:\` makes one on
+# Windows (Wine's subst reaches no files): every spelling of a game folder
+# must lead to the same copy in the VirtualStore. On C:'s own folder, so that
+# Wine still names that folder's files by C:.
+ln -sfn ../drive_c "$WINEPREFIX/dosdevices/y:"
 echo "Wine prefix: $(seconds_since "$start") s"
 
 echo "== Windows test suites under Wine =="

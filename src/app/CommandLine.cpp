@@ -12,6 +12,7 @@
 #include "locate/GameFolderSearch.h"
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/Files.h"
 #include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
@@ -72,10 +73,10 @@ const char kUsage[] =
 class ConsoleReporter : public RunReporter {
  public:
   void Log(const std::string& line) override {
-    if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0) outputLost_ = true;
+    if (!WriteOutput(stdout, line)) outputLost_ = true;
   }
   void ShowMessage(const std::string& message) override {
-    if (std::fprintf(stderr, "%s\n", message.c_str()) < 0) outputLost_ = true;
+    if (!WriteOutput(stderr, message + "\n")) outputLost_ = true;
   }
   bool outputLost() const { return outputLost_; }
 
@@ -106,14 +107,14 @@ bool ParseResolutionArgument(const std::string& text, long& width, long& height)
 }
 
 // The usage text, and the log's path, which only the running system knows.
-void PrintUsage(FILE* stream) {
+void PrintUsage(std::FILE* stream) {
   const std::string log = LogFilePath();
-  std::fprintf(stream, "%s\nLog: %s\n", kUsage,
-               log.empty() ? "none (this user has no home folder)" : log.c_str());
+  WriteOutput(stream, std::string(kUsage) + "\nLog: " +
+                          (log.empty() ? "none (this user has no home folder)" : log) + "\n");
 }
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n\n", kProgramName, problem.c_str());
+  WriteOutput(stderr, std::string(kProgramName) + ": " + problem + "\n\n");
   PrintUsage(stderr);
   return kExitUsage;
 }
@@ -212,19 +213,19 @@ int RunWithLog(const Arguments& arguments, const std::string& request,
 int ListModes() {
   const Status status = CollectReportedDisplayModes();
   if (!status.ok()) {
-    std::fprintf(stderr, "%s: cannot list the display modes: %s\n", kProgramName,
-                 status.message().c_str());
+    WriteOutput(stderr, std::string(kProgramName) +
+                            ": cannot list the display modes: " + status.message() + "\n");
     return kExitFailed;
   }
-  for (const std::string& entry : DisplayModeEntries()) std::printf("%s\n", entry.c_str());
+  for (const std::string& entry : DisplayModeEntries()) WriteOutput(stdout, entry + "\n");
   return kExitDone;
 }
 
 int ListGames() {
   for (const std::string& folder : FindGameFolders(SystemInstallPlaces())) {
-    if (std::printf("%s\n", folder.c_str()) < 0) return kExitFailed;
+    if (!WriteOutput(stdout, folder + "\n")) return kExitFailed;
   }
-  return std::fflush(stdout) == 0 ? kExitDone : kExitFailed;
+  return kExitDone;
 }
 
 int Main(int argc, char** argv) {
@@ -239,7 +240,7 @@ int Main(int argc, char** argv) {
     return kExitDone;
   }
   if (arguments.version) {
-    std::printf("%s %s\n", kProgramName, MWP_VERSION);
+    WriteOutput(stdout, std::string(kProgramName) + " " + MWP_VERSION + "\n");
     return kExitDone;
   }
   if (!arguments.firstProblem.empty()) return UsageError(arguments.firstProblem);

@@ -98,8 +98,10 @@ Status CheckReplaceable(const std::string& path, ReadOnlyMark mark);
 // Where Windows keeps its own copy of the file `path` for an old program that
 // writes under a protected folder such as Program Files (the virtualization
 // of its writes): the player's %LOCALAPPDATA%\VirtualStore followed by the
-// full path without its drive. Such a program reads that copy from then on.
-// "" on other systems, and for a path on no drive letter.
+// path of the file's folder as the system itself knows it (after links and
+// second drive letters, every spelling of the folder giving the same path)
+// without its drive. Such a program reads that copy from then on. "" on other
+// systems, and for a folder on no drive letter (a network share).
 std::string VirtualStorePath(const std::string& path);
 
 // What to add to a refusal for access the system denied: on Windows, the

@@ -506,6 +506,19 @@ TEST_F(FilesContractTest, FolderLockIsTheFoldersWhateverItsSpelling) {
   }
 }
 
+// Windows keeps one copy of a file that an old program writes under a
+// protected folder, however the program named the folder; other systems keep
+// none.
+TEST_F(FilesContractTest, VirtualStorePathIsTheFoldersWhateverItsSpelling) {
+  const std::string folder = Path("game");
+  ASSERT_TRUE(std::filesystem::create_directory(Native(folder)));
+  const std::string store = VirtualStorePath(folder + MWP_SEP "Morvessan.CFG");
+  for (const std::string& spelling : platform_test::OtherSpellingsOf(folder)) {
+    EXPECT_EQ(VirtualStorePath(WithTrailingSeparator(spelling) + "Morvessan.CFG"), store)
+        << spelling;
+  }
+}
+
 TEST_F(FilesContractTest, FolderLockOnAMissingFolderIsAnErrorNamingIt) {
   FolderLock lock;
   bool busy = false;

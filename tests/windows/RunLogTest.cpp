@@ -108,5 +108,26 @@ TEST(WindowsRunLogTest, ARunAndAnUndoAddTheirRecordsToTheLogInLocalAppData) {
   }
 }
 
+// A folder named with letters beyond ASCII: a pipe gets the command line's
+// UTF-8 byte for byte, the same bytes that the log keeps.
+TEST(WindowsRunLogTest, APipeGetsTheCommandLinesUtf8AsTheLogDoes) {
+  const std::string log = Environment(L"LOCALAPPDATA") + "\\Morvessan Widescreen Patch\\patch.log";
+  testing_support::ScratchFolder scratch;
+  // "Mörvessan 游戏", missing.
+  std::string missing = scratch.Path("M\xC3\xB6rvessan \xE6\xB8\xB8\xE6\x88\x8F");
+  for (char& c : missing) c = c == '/' ? '\\' : c;
+  std::string output;
+  ASSERT_EQ(windows_test::RunProgram(BuildFilePath(MWP_CLI_PATH),
+                                     {L"--game-dir", Wide(missing), L"--restore"}, L"", &output),
+            1)
+      << output;
+  const std::string message = "Error! The game folder " + missing + " does not exist!";
+  EXPECT_EQ(windows_test::WithoutCarriageReturns(output), message + "\n");
+  const std::vector<std::string> records =
+      RecordsOf(testing_support::ReadText(log), missing + "\\");
+  ASSERT_EQ(records.size(), 1u) << testing_support::ReadText(log);
+  EXPECT_NE(records[0].find(message), std::string::npos) << records[0];
+}
+
 }  // namespace
 }  // namespace mwp

@@ -341,5 +341,92 @@ TEST(WindowsPlayersTest, AWindowsCopyMadeAfterTheFirstRunGetsTheGamesOwnSizeFrom
   EXPECT_EQ(ReadText(store), own + "Gamma=5\r\n");
 }
 
+// A second drive letter for C:\, as `subst Y: C:\` makes one: one that the
+// system has already (Wine has no working subst; scripts/test-windows.sh gives
+// its prefix a drive Y: on C:'s folder), or else one defined for the test.
+class SecondDriveForC {
+ public:
+  SecondDriveForC() {
+    for (char letter = 'D'; letter <= 'Y' && root_.empty(); ++letter) {
+      if (IsRootOfC(letter)) root_ = std::string(1, letter) + ":\\";
+    }
+    const DWORD used = GetLogicalDrives();
+    for (char letter = 'Y'; letter >= 'D' && root_.empty(); --letter) {
+      if ((used & (1u << (letter - 'A'))) != 0) continue;
+      device_ = {static_cast<wchar_t>(letter), L':'};
+      if (DefineDosDeviceW(0, device_.c_str(), L"C:\\") && IsRootOfC(letter)) {
+        root_ = std::string(1, letter) + ":\\";
+      }
+      break;
+    }
+  }
+  ~SecondDriveForC() {
+    if (!device_.empty()) DefineDosDeviceW(DDD_REMOVE_DEFINITION, device_.c_str(), nullptr);
+  }
+  SecondDriveForC(const SecondDriveForC&) = delete;
+  SecondDriveForC& operator=(const SecondDriveForC&) = delete;
+
+  // "Y:\", or "" when there is none.
+  const std::string& root() const { return root_; }
+
+ private:
+  static bool IsRootOfC(char letter) {
+    bool same = false;
+    return IsSameFile(std::string(1, letter) + ":\\", "C:\\", same).ok() && same;
+  }
+
+  std::string root_;
+  std::wstring device_;  // the drive defined here, to remove again
+};
+
+// However the game folder is named, Windows keeps one copy of its
+// configuration: every run and undo updates and restores that copy, and no
+// other appears anywhere in the VirtualStore.
+TEST(WindowsPlayersTest, EverySpellingOfTheFolderUsesTheOneWindowsCopy) {
+  const std::string name = "Morvessan spellings " + std::to_string(GetCurrentProcessId());
+  const std::string game = "C:\\Program Files (x86)\\" + name + "\\";
+  const char* localAppData = std::getenv("LOCALAPPDATA");
+  ASSERT_NE(localAppData, nullptr);
+  const std::string virtualStore = std::string(localAppData) + "\\VirtualStore";
+  const std::string store = virtualStore + game.substr(2) + kConfigName;
+  const GameUnderProgramFiles cleanup{game, store};
+  ASSERT_TRUE(MakeSampleGame(game, false).ok());
+  ASSERT_TRUE(MakeDirs(FolderOf(store)).ok());
+  const std::string own = "[Options]\r\nScreen Width=800\r\nScreen Height=600\r\nGamma=5\r\n";
+  WriteText(store, own);
+  const SecondDriveForC drive;
+  ASSERT_NE(drive.root(), "") << "no second drive letter for C:\\";
+
+  std::vector<std::string> spellings = {"\\\\?\\" + game, drive.root() + game.substr(3)};
+  const std::string onTheRootDrive = windows_test::OnWinesRootDrive(game);
+  if (!onTheRootDrive.empty()) spellings.push_back(onTheRootDrive);
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(VirtualStorePath(spelling + kConfigName), store);
+    RecordingReporter patched;
+    ASSERT_TRUE(Patch(spelling, patched)) << patched.messages.front();
+    EXPECT_EQ(ReadText(store),
+              "[Options]\r\nScreen Width=1280\r\nScreen Height=720\r\nGamma=5\r\n");
+    RecordingReporter restored;
+    ASSERT_TRUE(RunRestore(spelling, restored)) << restored.messages.front();
+    EXPECT_EQ(ReadText(store), own);
+  }
+
+  // Other tests' folders there may go while they are listed: then again.
+  std::vector<std::string> copies;
+  std::error_code error = std::make_error_code(std::errc::interrupted);
+  for (int attempt = 0; attempt < 5 && error; ++attempt) {
+    copies.clear();
+    std::filesystem::recursive_directory_iterator entry(Wide(virtualStore), error);
+    const std::filesystem::recursive_directory_iterator end;
+    for (; !error && entry != end; entry.increment(error)) {
+      const std::string path = windows_test::Utf8(entry->path().wstring());
+      if (path.find(name) != std::string::npos && entry->is_regular_file()) copies.push_back(path);
+    }
+  }
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(copies, std::vector<std::string>{store});
+}
+
 }  // namespace
 }  // namespace mwp

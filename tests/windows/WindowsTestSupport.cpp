@@ -30,6 +30,23 @@ std::wstring BuildFilePath(const char* path) {
   return Wide(path);
 }
 
+std::string OnWinesRootDrive(const std::string& path) {
+  using ToUnixName = char*(CDECL*)(const wchar_t*);
+  const auto toUnixName = reinterpret_cast<ToUnixName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnixName == nullptr) return "";
+  char* unixName = toUnixName(Wide(path).c_str());
+  if (unixName == nullptr) return "";
+  std::string onTheRootDrive = std::string("Z:") + unixName;
+  HeapFree(GetProcessHeap(), 0, unixName);
+  for (char& c : onTheRootDrive) c = c == '/' ? '\\' : c;
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/') &&
+      onTheRootDrive.back() != '\\') {
+    onTheRootDrive.push_back('\\');
+  }
+  return onTheRootDrive;
+}
+
 namespace {
 
 // One argument as the C runtime's parser reads it back: quoted, with the

@@ -19,6 +19,10 @@ std::string Utf8(const std::wstring& wide);
 // through the drive that Wine maps to it.
 std::wstring BuildFilePath(const char* path);
 
+// The existing `path` through the drive that Wine maps to the Unix root
+// ("Z:\..."), a second way to the same file; "" on Windows itself.
+std::string OnWinesRootDrive(const std::string& path);
+
 // A program started with arguments in a folder; killed if it still runs when
 // the object goes away.
 class ChildProcess {

@@ -5,6 +5,7 @@
 // Windows program and Wine's loader in MWP_WINDOWS_CLI and MWP_WINE.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -94,6 +95,38 @@ TEST_F(WindowsCommandLineTest, LeavesTheSameFolderAsThisBuildAfterEachRunOfASeri
                 std::vector<std::string>{});
     }
   }
+}
+
+// Started from a terminal, the program writes to a Windows console, which
+// shows its own code page unless told in UTF-16: the terminal must show the
+// folder's letters as they are, not "MÃ¶rvessan".
+TEST_F(WindowsCommandLineTest, AConsoleShowsTheLettersOfAFolderName) {
+  const char* windowsCli = std::getenv("MWP_WINDOWS_CLI");
+  const char* wine = std::getenv("MWP_WINE");
+  if (windowsCli == nullptr || wine == nullptr) {
+    GTEST_SKIP() << "MWP_WINDOWS_CLI and MWP_WINE are unset; scripts/test-windows.sh sets them";
+  }
+  if (RunCommand("command -v script").exitStatus != 0) GTEST_SKIP() << "script is not installed";
+  const std::string missing = WindowsPath(root_ + "M\xC3\xB6rvessan \xE6\xB8\xB8\xE6\x88\x8F");
+  // script gives the program a terminal of its own; Wine makes that its console.
+  const CommandResult shown = RunCommand("script -qec " +
+                                         Quote(Quote(wine) + " " + Quote(windowsCli) +
+                                               " --game-dir " + Quote(missing) + " --restore") +
+                                         " /dev/null");
+  EXPECT_EQ(shown.exitStatus, 1) << shown.out;
+  // The terminal's control sequences (the cursor hidden and shown) aside.
+  std::string text;
+  for (size_t i = 0; i < shown.out.size(); ++i) {
+    if (shown.out[i] == '\x1b' && i + 1 < shown.out.size() && shown.out[i + 1] == '[') {
+      i += 2;
+      while (i < shown.out.size() && !std::isalpha(static_cast<unsigned char>(shown.out[i]))) ++i;
+    } else if (shown.out[i] != '\r') {
+      text.push_back(shown.out[i]);
+    }
+  }
+  EXPECT_NE(text.find("Error! The game folder " + missing + " does not exist!\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
