@@ -52,30 +52,39 @@ std::string DescribeRequest(const PatchRequest& request) {
 LoggedRunReporter::LoggedRunReporter(RunReporter& shown, const std::string& logPath,
                                      const RunDescription& run)
     : shown_(shown), log_(logPath) {
-  log_.Append("==== " + CurrentTimeUtc() + ": Morvessan Widescreen Patch " + run.version +
-              " ====\n" + "System: " + DescribeSystem() + "\n" + "Program: " + run.program + "\n" +
-              "Game folder: " + run.gameFolder + "\n" + "Asked for: " + run.request + "\n");
+  pending_ = "==== " + CurrentTimeUtc() + ": Morvessan Widescreen Patch " + run.version +
+             " ====\n" + "System: " + DescribeSystem() + "\n" + "Program: " + run.program + "\n" +
+             "Game folder: " + run.gameFolder + "\n" + "Asked for: " + run.request + "\n";
 }
 
-// The record is written first, so that it holds a message even when the
-// program ends while the message is still shown.
 void LoggedRunReporter::Log(const std::string& line) {
-  log_.Append(Labelled("Log: ", line));
+  pending_ += Labelled("Log: ", line);
   shown_.Log(line);
 }
 
+// The record so far is written before the message is shown, so that it
+// holds the message even when the program ends while the message is shown.
 void LoggedRunReporter::ShowMessage(const std::string& message) {
-  log_.Append(Labelled("Message: ", message));
+  pending_ += Labelled("Message: ", message);
+  WritePending();
   shown_.ShowMessage(message);
 }
 
 void LoggedRunReporter::Note(const std::string& line) {
-  log_.Append(Labelled("", line));
+  pending_ += Labelled("", line);
   shown_.Note(line);
 }
 
 void LoggedRunReporter::RecordOutcome(bool done) {
-  log_.Append(done ? "Outcome: done\n\n" : "Outcome: refused or failed\n\n");
+  pending_ += done ? "Outcome: done\n\n" : "Outcome: refused or failed\n\n";
+  WritePending();
+}
+
+// One append for many lines: another run writing its record at the same
+// time (one waiting for this run's folder, say) never lands in the middle.
+void LoggedRunReporter::WritePending() {
+  log_.Append(pending_);
+  pending_.clear();
 }
 
 std::string LoggedRunReporter::DetailsLine() const {

@@ -24,11 +24,12 @@ extern const char kRestoreRequest[];
 // Passes everything a run reports on to the front end's own reporter, and
 // writes the run's record into the log file: a head (the date and time in
 // UTC, the tool's version, the system, what the run was asked), every log
-// line, message and note, and the outcome. Writing the log never changes
-// what the user is shown.
+// line, message and note, and the outcome. The record goes into the file in
+// pieces that end at a message or at the outcome, each in one append. Writing
+// the log never changes what the user is shown.
 class LoggedRunReporter : public RunReporter {
  public:
-  // Writes the head of the record into the log at `logPath`.
+  // Begins the record for the log at `logPath`.
   LoggedRunReporter(RunReporter& shown, const std::string& logPath, const RunDescription& run);
 
   void Log(const std::string& line) override;
@@ -43,8 +44,11 @@ class LoggedRunReporter : public RunReporter {
   std::string DetailsLine() const;
 
  private:
+  void WritePending();
+
   RunReporter& shown_;
   RunLogFile log_;
+  std::string pending_;  // the part of the record not yet written
 };
 
 }  // namespace mwp
