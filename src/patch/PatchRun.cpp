@@ -1,8 +1,5 @@
 #include "patch/PatchRun.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "base/ContentFingerprint.h"
@@ -198,64 +195,9 @@ bool Run::StageResources() {
   return StageHudImages() && StageBackgrounds();
 }
 
-// Writes over the copy of `before` that `exe` holds the bytes in which
-// `after` differs from it; both have the same length.
-Status WriteDifferences(AtomicFileWriter& exe, const std::vector<uint8_t>& before,
-                        const std::vector<uint8_t>& after) {
-  // The patches touch about a thousand bytes of three million: equal blocks
-  // are passed over whole.
-  constexpr size_t kBlock = 4096;
-  for (size_t at = 0; at < after.size();) {
-    const size_t block = std::min(kBlock, after.size() - at);
-    if (std::memcmp(before.data() + at, after.data() + at, block) == 0) {
-      at += block;
-      continue;
-    }
-    const size_t blockEnd = at + block;
-    while (at < blockEnd) {
-      if (before[at] == after[at]) {
-        ++at;
-        continue;
-      }
-      size_t end = at;
-      while (end < after.size() && before[end] != after[end]) ++end;
-      Status status = exe.WriteAt(at, after.data() + at, end - at);
-      if (!status.ok()) return status;
-      at = end;
-    }
-  }
-  return Status::Ok();
-}
-
-// Whether the file at `path` holds exactly `contents` already, as a run
-// repeated at the same size finds it: then it is left as it is, which gives
-// the same file for none of the writing.
-bool HoldsAlready(const std::string& path, const std::vector<uint8_t>& contents) {
-  // Most files change length with the size: those are not read at all.
-  uint64_t length = 0;
-  if (!QueryFileLength(path, length) || length != contents.size()) return false;
-  // Compared piece by piece: the file's bytes are not kept.
-  StdioFile file;
-  if (!OpenForReading(path, file).ok()) return false;
-  std::vector<uint8_t> piece(std::min<size_t>(contents.size(), size_t{1} << 18));
-  for (size_t at = 0; at < contents.size(); at += piece.size()) {
-    const size_t size = std::min(piece.size(), contents.size() - at);
-    if (std::fread(piece.data(), 1, size, file.get()) != size ||
-        std::memcmp(piece.data(), contents.data() + at, size) != 0) {
-      return false;
-    }
-  }
-  // A file that grew since its length was taken is not the same.
-  return std::fgetc(file.get()) == EOF;
-}
-
 // Stages `contents` as the new `destination`.
 bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& contents) {
-  if (HoldsAlready(destination, contents)) {
-    staged_.AddUnchanged(destination);
-    return true;
-  }
-  Status status = StageContents(contents.data(), contents.size(), staged_.Add(destination));
+  Status status = staged_.AddIfChanged(destination, contents);
   return status.ok() || Fail(status);
 }
 
@@ -319,27 +261,16 @@ bool Run::StageConfigAndExecutable() {
   }
 
   reporter_.Log("Patching EXE...\n");
-  // Every run patches the pristine executable again, in memory. The new file
-  // is a copy of its backup (made by the kernel on Linux where it can, which
-  // some file systems do by sharing the blocks; read and written in chunks on
-  // Windows) with only the bytes that differ written over it.
+  // Every run patches the pristine executable again, in memory; the new file
+  // is a copy of its backup with only the bytes that differ written over it.
   const CheckedFile& pristine = checked_.Of(kExecutableName);
   std::vector<uint8_t> patched = pristine.bytes;
   status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);
-  if (status.ok() && HoldsAlready(pristine.game, patched)) {
-    staged_.AddUnchanged(pristine.game);
-    return true;
-  }
-  AtomicFileWriter& exe = staged_.Add(pristine.game);
   // On a first run the backup is still to be published; the game's own file
   // is the same bytes.
   const std::string& source =
       pristine.pristine == CheckedFile::Pristine::kInBackup ? pristine.backup : pristine.game;
-  // The differences are written before the writer finishes, so that they go
-  // to disk with the copy, before the file is renamed into place.
-  if (status.ok()) status = CopyIntoWriter(source, exe);
-  if (status.ok()) status = WriteDifferences(exe, pristine.bytes, patched);
-  if (status.ok()) status = exe.Finish();
+  if (status.ok()) status = staged_.AddPatchedCopy(pristine.game, source, pristine.bytes, patched);
   if (!status.ok()) return Fail(status);
   return true;
 }

@@ -1,6 +1,8 @@
 #include "patch/StagedFiles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace mwp {
 
@@ -50,6 +52,57 @@ Status PutBack(std::vector<Swapped>& swapped) {
   return first;
 }
 
+// Writes over the copy of `before` that `writer` holds the bytes in which
+// `after` differs from it; both have the same length.
+Status WriteDifferences(AtomicFileWriter& writer, const std::vector<uint8_t>& before,
+                        const std::vector<uint8_t>& after) {
+  // The patches touch about a thousand bytes of three million: equal blocks
+  // are passed over whole.
+  constexpr size_t kBlock = 4096;
+  for (size_t at = 0; at < after.size();) {
+    const size_t block = std::min(kBlock, after.size() - at);
+    if (std::memcmp(before.data() + at, after.data() + at, block) == 0) {
+      at += block;
+      continue;
+    }
+    const size_t blockEnd = at + block;
+    while (at < blockEnd) {
+      if (before[at] == after[at]) {
+        ++at;
+        continue;
+      }
+      size_t end = at;
+      while (end < after.size() && before[end] != after[end]) ++end;
+      Status status = writer.WriteAt(at, after.data() + at, end - at);
+      if (!status.ok()) return status;
+      at = end;
+    }
+  }
+  return Status::Ok();
+}
+
+// Whether the file at `path` holds exactly `contents` already, as a run
+// repeated at the same size finds it: then it is left as it is, which gives
+// the same file for none of the writing.
+bool HoldsAlready(const std::string& path, const std::vector<uint8_t>& contents) {
+  // Most files change length with the size: those are not read at all.
+  uint64_t length = 0;
+  if (!QueryFileLength(path, length) || length != contents.size()) return false;
+  // Compared piece by piece: the file's bytes are not kept.
+  StdioFile file;
+  if (!OpenForReading(path, file).ok()) return false;
+  std::vector<uint8_t> piece(std::min<size_t>(contents.size(), size_t{1} << 18));
+  for (size_t at = 0; at < contents.size(); at += piece.size()) {
+    const size_t size = std::min(piece.size(), contents.size() - at);
+    if (std::fread(piece.data(), 1, size, file.get()) != size ||
+        std::memcmp(piece.data(), contents.data() + at, size) != 0) {
+      return false;
+    }
+  }
+  // A file that grew since its length was taken is not the same.
+  return std::fgetc(file.get()) == EOF;
+}
+
 }  // namespace
 
 void StagedFiles::AddRemoval(const std::string& destination) { removals_.push_back(destination); }
@@ -57,6 +110,32 @@ void StagedFiles::AddRemoval(const std::string& destination) { removals_.push_ba
 void StagedFiles::AddUnchanged(const std::string& destination) {
   onDisk_ = false;
   unchanged_.push_back(destination);
+}
+
+Status StagedFiles::AddIfChanged(const std::string& destination,
+                                 const std::vector<uint8_t>& contents) {
+  if (HoldsAlready(destination, contents)) {
+    AddUnchanged(destination);
+    return Status::Ok();
+  }
+  return StageContents(contents.data(), contents.size(), Add(destination));
+}
+
+Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::string& source,
+                                   const std::vector<uint8_t>& before,
+                                   const std::vector<uint8_t>& after) {
+  if (HoldsAlready(destination, after)) {
+    AddUnchanged(destination);
+    return Status::Ok();
+  }
+  AtomicFileWriter& writer = Add(destination);
+  // The differences are written before the writer finishes, so that they go
+  // to disk with the copy, before the file is renamed into place.
+  Status status = CopyIntoWriter(source, writer);
+  if (status.ok()) status = WriteDifferences(writer, before, after);
+  if (status.ok()) status = writer.Finish();
+  if (!status.ok()) writer.Discard();
+  return status;
 }
 
 std::vector<DurableFile> StagedFiles::FilesToMakeDurable() const {

@@ -32,6 +32,19 @@ class StagedFiles {
   // as if it had been.
   void AddUnchanged(const std::string& destination);
 
+  // `contents` staged as the new `destination` and finished, unless the file
+  // holds exactly that already (AddUnchanged). An error names `destination`.
+  Status AddIfChanged(const std::string& destination, const std::vector<uint8_t>& contents);
+
+  // A copy of `source`, which holds `before`, staged as the new
+  // `destination` with the bytes in which `after` (of the same length)
+  // differs written over it, before it is finished; unless `destination`
+  // holds `after` already (AddUnchanged). The copy is made by the kernel on
+  // Linux where it can, which some file systems do by sharing the blocks; on
+  // Windows it is read and written in chunks.
+  Status AddPatchedCopy(const std::string& destination, const std::string& source,
+                        const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
+
   // `destination` is to go, as part of the same swap: it is removed after the
   // files added, and put back with them when a swap fails.
   void AddRemoval(const std::string& destination);
