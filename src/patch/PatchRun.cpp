@@ -47,30 +47,16 @@ class Run {
   bool Execute();
 
  private:
-  // Reports a failed step after taking back everything the run did: the
-  // run ends with the folder as it was. Nothing is left on disk while the
-  // message is shown.
-  bool Fail(const Status& status) {
-    staged_.DiscardAll();
-    backups_.DiscardAll();
-    RemoveNewBackups();
-    ShowHeldMessages();
-    reporter_.ShowMessage(RefusalMessage(status));
-    return false;
-  }
-  void ShowHeldMessages() {
-    for (const std::string& message : heldMessages_) reporter_.ShowMessage(message);
-    heldMessages_.clear();
-  }
+  bool Report(const Status& status, bool undone);
   void RemoveNewBackups();
   bool CheckRequest();
-  bool MakeBackups();
-  bool StageResources();
-  bool StageHudImages();
-  bool StageBackgrounds();
-  bool StageConfigAndExecutable();
-  bool Stage(const std::string& destination, const std::vector<uint8_t>& contents);
-  bool TakeWidening(const WidenResult& widening);
+  Status StageBackups();
+  Status StageGameFiles();
+  Status StageHudImages();
+  Status StageBackgrounds();
+  Status StageConfigs();
+  Status StageExecutable();
+  Status TakeWidening(const WidenResult& widening);
 
   const PatchRequest& request_;
   RunReporter& reporter_;
@@ -92,40 +78,47 @@ bool Run::Execute() {
   if (!FindPathsOfGameFolder(game_, paths_, reporter_)) return false;
   if (!CheckRequest()) return false;
   RemoveLeftoverTemporaries(paths_);
-  Status status = CheckGameFolderBeforeChanges(paths_, checked_);
-  if (!status.ok()) {
+  Status checks = CheckGameFolderBeforeChanges(paths_, checked_);
+  if (!checks.ok()) {
     // A probe of the write checks whose removal failed goes with the other
     // leftovers, if it will go now.
     RemoveLeftoverTemporaries(paths_);
-    reporter_.ShowMessage(status.message());
+    reporter_.ShowMessage(checks.message());
     return false;
   }
   reporter_.Note(std::string("Pristine ") + kExecutableName + ": " +
                  ContentFingerprint(checked_.Of(kExecutableName).bytes) + "\n");
-  if (!MakeBackups()) return false;
 
-  reporter_.Log("Patching resources...\n");
-  if (!StageResources()) return false;
-  if (!StageConfigAndExecutable()) return false;
+  Status status = StageBackups();
+  if (status.ok()) status = StageGameFiles();
   // One wait for the disk serves the new backups and the new game files.
-  status = WaitForDisk({&backups_, &staged_});
-  if (!status.ok()) return Fail(status);
+  if (status.ok()) status = WaitForDisk({&backups_, &staged_});
   bool backedUp = true;
-  status = backups_.PublishAll(backedUp);
-  if (!status.ok()) return Fail(status);
-
+  if (status.ok()) status = backups_.PublishAll(backedUp);
   bool undone = true;
-  status = staged_.PublishAll(undone);
-  if (!status.ok() && !undone) {
-    ShowHeldMessages();
+  if (status.ok()) status = staged_.PublishAll(undone);
+  return Report(status, undone);
+}
+
+// Says once how the run ended, once nothing of it is left staged.
+bool Run::Report(const Status& status, bool undone) {
+  if (!status.ok() && undone) {
+    // Everything the run did is taken back: the folder is as it was.
+    staged_.DiscardAll();
+    backups_.DiscardAll();
+    RemoveNewBackups();
+  }
+  for (const std::string& message : heldMessages_) reporter_.ShowMessage(message);
+  heldMessages_.clear();
+  if (status.ok()) {
+    reporter_.Log("Done!\n");
+  } else if (undone) {
+    reporter_.ShowMessage(RefusalMessage(status));
+  } else {
     reporter_.ShowMessage(
         HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
-    return false;
   }
-  if (!status.ok()) return Fail(status);
-  ShowHeldMessages();
-  reporter_.Log("Done!\n");
-  return true;
+  return status.ok();
 }
 
 bool Run::CheckRequest() {
@@ -154,30 +147,26 @@ bool Run::CheckRequest() {
   return true;
 }
 
-bool Run::MakeBackups() {
+// The backups still missing, written now and published once the new game
+// files are written too, so that one wait for the disk serves both; and
+// before any game file changes, since the swaps rely on them.
+Status Run::StageBackups() {
   if (!checked_.backupFolderExists) {
     Status status = EnsureBackupFolder(paths_.backupFolder);
-    if (!status.ok()) return Fail(status);
+    if (!status.ok()) return status;
     madeBackupFolder_ = true;
   }
-  // Written now and published once the new game files are written too, so
-  // that one wait for the disk serves both; and before any game file
-  // changes, since the swaps rely on them.
   for (const CheckedFile& file : checked_.files) {
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
     Status status = StageContents(file.bytes.data(), file.bytes.size(), backups_.Add(file.backup));
-    if (!status.ok()) return Fail(status);
+    if (!status.ok()) return status;
     newBackups_.push_back(file.backup);
   }
-  Status status;
-  if (checked_.recordChanged) {
-    // Published first, before any game file: from then on it proves the
-    // backups that the swaps rely on.
-    const std::string record = checked_.record.Format();
-    status = StageContents(record.data(), record.size(), staged_.Add(checked_.recordPath));
-    if (!status.ok()) return Fail(status);
-  }
-  return true;
+  if (!checked_.recordChanged) return Status::Ok();
+  // Published first, before any game file: from then on it proves the
+  // backups that the swaps rely on.
+  const std::string record = checked_.record.Format();
+  return StageContents(record.data(), record.size(), staged_.Add(checked_.recordPath));
 }
 
 void Run::RemoveNewBackups() {
@@ -187,92 +176,94 @@ void Run::RemoveNewBackups() {
   madeBackupFolder_ = false;
 }
 
-bool Run::StageResources() {
+Status Run::StageGameFiles() {
+  reporter_.Log("Patching resources...\n");
   const std::vector<uint8_t> layout(StandAloneFrameText.begin(), StandAloneFrameText.end());
+  Status status;
   for (const char* name : {kHudLayoutText, kHudLayoutTextWithoutLion}) {
-    if (!Stage(checked_.Of(name).game, layout)) return false;
+    if (status.ok()) status = staged_.AddIfChanged(checked_.Of(name).game, layout);
   }
-  return StageHudImages() && StageBackgrounds();
+  if (status.ok()) status = StageHudImages();
+  if (status.ok()) status = StageBackgrounds();
+  if (status.ok()) status = StageConfigs();
+  if (status.ok()) status = StageExecutable();
+  return status;
 }
 
-// Stages `contents` as the new `destination`.
-bool Run::Stage(const std::string& destination, const std::vector<uint8_t>& contents) {
-  Status status = staged_.AddIfChanged(destination, contents);
-  return status.ok() || Fail(status);
-}
-
-// Logs what the widening has to say, holds back the message about an image
-// of another type, and ends the run on a failure.
-bool Run::TakeWidening(const WidenResult& widening) {
+// Logs what the widening has to say and holds back the message about an
+// image of another type; a failure ends the run.
+Status Run::TakeWidening(const WidenResult& widening) {
   for (const std::string& line : widening.logLines) reporter_.Log(line);
   if (widening.outcome == WidenOutcome::kUnsupportedType) {
     heldMessages_.push_back(kUnsupportedTypeMessage);
   }
-  return widening.outcome != WidenOutcome::kFailed || Fail(widening.failure);
+  return widening.outcome == WidenOutcome::kFailed ? widening.failure : Status::Ok();
 }
 
-bool Run::StageHudImages() {
+Status Run::StageHudImages() {
   // The bottom window alone also moves with the screen's height.
   const std::pair<const char*, bool> windows[] = {{kHudTextWindowTop, false},
                                                   {kHudTextWindowBottom, true}};
   for (const auto& [name, movesWithTheHeight] : windows) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> image;
-    if (!TakeWidening(WidenHudImage(pristine.bytes, target_.width, image, pristine.backup))) {
-      return false;
-    }
+    Status status =
+        TakeWidening(WidenHudImage(pristine.bytes, target_.width, image, pristine.backup));
+    if (!status.ok()) return status;
     // At the game's own width, or for an image of another type, the game
     // keeps its own image; an earlier, wider run may have left a widened one.
     if (image.empty()) image = pristine.bytes;
-    if (movesWithTheHeight) {
-      Status status = SetBottomWindowPosition(image, pristine.game, target_.height);
-      if (!status.ok()) return Fail(status);
-    }
-    if (!Stage(pristine.game, image)) return false;
+    if (movesWithTheHeight) status = SetBottomWindowPosition(image, pristine.game, target_.height);
+    if (status.ok()) status = staged_.AddIfChanged(pristine.game, image);
+    if (!status.ok()) return status;
   }
-  return true;
+  return Status::Ok();
 }
 
-bool Run::StageBackgrounds() {
+Status Run::StageBackgrounds() {
   for (const char* name : kBackgroundNames) {
     const CheckedFile& pristine = checked_.Of(name);
     std::vector<uint8_t> background;
-    if (!TakeWidening(WidenBackground(pristine.bytes, target_, background, pristine.backup))) {
-      return false;
-    }
+    Status status =
+        TakeWidening(WidenBackground(pristine.bytes, target_, background, pristine.backup));
     // Not widened: the game keeps its own background, as at its own width.
-    if (!Stage(pristine.game, background.empty() ? pristine.bytes : background)) return false;
+    if (status.ok()) {
+      status =
+          staged_.AddIfChanged(pristine.game, background.empty() ? pristine.bytes : background);
+    }
+    if (!status.ok()) return status;
   }
-  return true;
+  return Status::Ok();
 }
 
-bool Run::StageConfigAndExecutable() {
+Status Run::StageConfigs() {
   const std::string& config = checked_.Of(kConfigName).game;
   Status status = StageGameConfig(config, target_, staged_.Add(config, ReadOnlyMark::kDropped));
-  if (!status.ok()) return Fail(status);
   // Windows' own copy, which the game reads when it has one.
   for (const CheckedFile& file : checked_.files) {
+    if (!status.ok()) break;
     if (IsGoneFromVirtualStore(file)) reporter_.Log(VirtualStoreCopyGoneLine(file.game));
     if (!file.file->inVirtualStore || !file.gameExists) continue;
     reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
                   "\n");
     status = StageGameConfig(file.game, target_, staged_.Add(file.game, ReadOnlyMark::kDropped));
-    if (!status.ok()) return Fail(status);
   }
+  return status;
+}
 
+Status Run::StageExecutable() {
   reporter_.Log("Patching EXE...\n");
   // Every run patches the pristine executable again, in memory; the new file
   // is a copy of its backup with only the bytes that differ written over it.
   const CheckedFile& pristine = checked_.Of(kExecutableName);
   std::vector<uint8_t> patched = pristine.bytes;
-  status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);
+  Status status = PatchExecutableBytes(patched, pristine.game, target_, request_.fullscreen);
   // On a first run the backup is still to be published; the game's own file
   // is the same bytes.
   const std::string& source =
       pristine.pristine == CheckedFile::Pristine::kInBackup ? pristine.backup : pristine.game;
   if (status.ok()) status = staged_.AddPatchedCopy(pristine.game, source, pristine.bytes, patched);
-  if (!status.ok()) return Fail(status);
-  return true;
+  return status;
 }
 
 }  // namespace
