@@ -134,13 +134,52 @@ TEST_F(LoggedRunTest, EveryLineOfAMessageIsInItsRecord) {
   const std::string log = scratch_.Path("patch.log");
   TranscriptReporter shown;
   LoggedRunReporter reporter(shown, log, RunDescription{"test", "1", game_, "x"});
-  const size_t head = ReadText(log).size();
   reporter.ShowMessage("Error! first\nsecond");
   reporter.Log("a line\n");
   reporter.Note("noted\nand more\n");
-  EXPECT_EQ(ReadText(log).substr(head),
-            "Message: Error! first\n    second\nLog: a line\nnoted\n    and more\n");
+  reporter.RecordOutcome(true);
+  const std::string text = ReadText(log);
+  const size_t body = text.find("Message: ");
+  ASSERT_NE(body, std::string::npos) << text;
+  EXPECT_EQ(text.substr(body),
+            "Message: Error! first\n    second\nLog: a line\nnoted\n    and more\n"
+            "Outcome: done\n\n");
   EXPECT_EQ(shown.record, "Message: Error! first\nsecond\nLog: a line\n");
+}
+
+// A run that waits for another's folder, or two runs on two folders, write
+// into one log at the same time: each record stays in one piece, written
+// up to a message before the message is shown.
+TEST_F(LoggedRunTest, TwoRunsAtOnceNeverInterleaveTheirRecords) {
+  const std::string log = scratch_.Path("patch.log");
+  TranscriptReporter shownFirst;
+  TranscriptReporter shownSecond;
+  LoggedRunReporter first(shownFirst, log, RunDescription{"first", "1", game_, "x"});
+  LoggedRunReporter second(shownSecond, log, RunDescription{"second", "1", game_, "y"});
+  second.Log("Another run is working on this game folder; waiting for it to finish...\n");
+  first.Log("Patching resources...\n");
+  first.ShowMessage("Unsupported hud frm16 type!");
+  EXPECT_NE(ReadText(log).find("Message: Unsupported hud frm16 type!\n"), std::string::npos)
+      << "the record holds a message before it is shown";
+  second.Log("Patching resources...\n");
+  first.Log("Done!\n");
+  first.RecordOutcome(true);
+  second.RecordOutcome(false);
+
+  const std::string text = ReadText(log);
+  const size_t firstHead = text.find("Program: first\n");
+  const size_t secondHead = text.find("Program: second\n");
+  ASSERT_NE(firstHead, std::string::npos) << text;
+  ASSERT_NE(secondHead, std::string::npos) << text;
+  EXPECT_NE(text.find("Asked for: x\nLog: Patching resources...\nMessage: Unsupported hud frm16 "
+                      "type!\nLog: Done!\nOutcome: done\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Asked for: y\nLog: Another run is working on this game folder; waiting "
+                      "for it to finish...\nLog: Patching resources...\nOutcome: refused or "
+                      "failed\n\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(DescribeRequestTest, NamesTheSizeAndTheModeAsTheFrontEndReadThem) {

@@ -1,0 +1,309 @@
+#include "patch/PristineCopies.h"
+
+#include <algorithm>
+
+#include "base/Sha256.h"
+#include "exepatch/ExeImage.h"
+#include "formats/Frame16.h"
+#include "formats/GameScreen.h"
+#include "formats/Seq16.h"
+#include "platform/Files.h"
+#include "widen/HudImageWidener.h"
+#include "widen/HudLayoutText.h"
+
+namespace mwp {
+
+namespace {
+
+constexpr char kPutTheOwnFileBack[] =
+    "Put the game's own file back there (for instance from the game's installer or a copy you "
+    "trust) and run the tool again";
+
+// A file of the backup set that this tool wrote, found where the game's own
+// belongs: refused, since the game's own file is then nowhere.
+Status ConvertedByTheTool(const CheckedFile& checked, const std::string& path,
+                          const std::string& how) {
+  const bool isBackup = checked.pristine == CheckedFile::Pristine::kInBackup;
+  return Status::Error(
+      StatusKind::kDamaged,
+      path + " was already converted by this tool (" + how + "), " +
+          (isBackup ? std::string("so it is not the game's own file. ")
+                    : "and " + checked.backup + " holds no copy of the game's own file. ") +
+          "Put the game's own " + checked.file->name + " back" + (isBackup ? " there" : "") +
+          " (for instance from the game's installer or a copy you trust) and run the tool again");
+}
+
+std::string SizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The game's own file of this kind, read whole: an image or background that
+// reads without damage, the game's executable laid out as the patches expect.
+// Where the kind can show it, it is not one this tool converted: an
+// executable with a code patch in place, a text window or background larger
+// than the game's own, the tool's own layout text. `path` is where the bytes
+// came from.
+Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
+  const std::vector<uint8_t>& bytes = checked.bytes;
+  switch (checked.file->kind) {
+    case GameFileKind::kExecutable: {
+      Status status = CheckExecutableLayout(bytes.data(), bytes.size());
+      if (!status.ok()) {
+        return Status::Error(
+            StatusKind::kDamaged,
+            path + " is not the Morvessan.exe that this tool converts: " + status.message());
+      }
+      if (HoldsAnyCodePatch(bytes.data(), bytes.size())) {
+        return ConvertedByTheTool(checked, path, "it holds the tool's code patches");
+      }
+      return Status::Ok();
+    }
+    case GameFileKind::kImage:
+    case GameFileKind::kTextWindow: {
+      Frame16 image;
+      Status status = ReadFrame16FromBytes(bytes, image).WithContext(path + ": ");
+      const int32_t ownWidth = HudTextWindowWidth(kNativeScreenWidth);
+      if (status.ok() && checked.file->kind == GameFileKind::kTextWindow && image.W > ownWidth) {
+        return ConvertedByTheTool(checked, path,
+                                  "it is " + std::to_string(image.W) +
+                                      " pixels wide; the game's own text window is " +
+                                      std::to_string(ownWidth));
+      }
+      return status;
+    }
+    case GameFileKind::kBackground: {
+      Frame16 image;
+      Seq16Header header;
+      Status status =
+          ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image).WithContext(path + ": ");
+      if (status.ok() && (image.W > kNativeScreenWidth || image.H > kNativeScreenHeight)) {
+        return ConvertedByTheTool(checked, path,
+                                  "it is " + SizeText(image.W, image.H) +
+                                      " pixels, larger than the game's own screen of " +
+                                      SizeText(kNativeScreenWidth, kNativeScreenHeight));
+      }
+      return status;
+    }
+    case GameFileKind::kText:
+      if (std::equal(bytes.begin(), bytes.end(), StandAloneFrameText.begin(),
+                     StandAloneFrameText.end())) {
+        return ConvertedByTheTool(checked, path, "it holds the tool's own layout text");
+      }
+      return Status::Ok();
+    case GameFileKind::kConfig:
+      return Status::Ok();
+  }
+  return Status::Ok();
+}
+
+// The refusal of a backup that is no longer as the record lists it.
+Status ChangedSinceSaved(const CheckedFile& checked, const char* what,
+                         const std::string& recordPath) {
+  return Status::Error(StatusKind::kDamaged,
+                       checked.backup + " has changed since it was saved: its " + what +
+                           " is not the one that " + recordPath + " lists. " + kPutTheOwnFileBack);
+}
+
+// A backup that the record lists must be there, exactly as listed.
+Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& checked,
+                          PathKind backupKind, const std::string& recordPath) {
+  if (backupKind == PathKind::kMissing) {
+    return Status::Error(StatusKind::kNotFound, checked.backup + " is missing, though " +
+                                                    recordPath + " lists it as the game's own " +
+                                                    checked.file->name + ". " + kPutTheOwnFileBack);
+  }
+  if (checked.bytes.size() != entry.length) return ChangedSinceSaved(checked, "length", recordPath);
+  const std::string digest = ToHex(ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+  if (digest != entry.digest) return ChangedSinceSaved(checked, "SHA-256 digest", recordPath);
+  return Status::Ok();
+}
+
+// Reads a game file or a backup, no longer than `limit`: a file longer than
+// the game's own could be is refused before it is read, as not the game's.
+Status ReadPristineCandidate(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes) {
+  Status status = ReadWholeFile(path, bytes, limit);
+  if (status.kind() != StatusKind::kDamaged) return status;
+  return Status::Error(StatusKind::kDamaged, status.message() + ". " + kPutTheOwnFileBack);
+}
+
+}  // namespace
+
+Status NoFileStatus(const std::string& path, PathKind kind) {
+  return Status::Error(
+      StatusKind::kIo,
+      path + " is " + (kind == PathKind::kFolder ? "a folder" : "a pipe, a device or a socket") +
+          ", not a file");
+}
+
+namespace {
+
+// Looks the game file and its backup up: neither may be a pipe, a device or
+// (the backup) a folder, and the backup may not be the game file itself.
+Status LookUpPair(const GameFolderPaths::Pair& pair, CheckedFile& checked, PathKind& gameKind,
+                  PathKind& backupKind) {
+  const GameFile& file = *pair.file;
+  checked.file = &file;
+  checked.game = pair.game;
+  checked.backup = pair.backup;
+  Status status = QueryPathKind(checked.game, gameKind);
+  if (status.ok()) status = QueryPathKind(checked.backup, backupKind);
+  if (!status.ok()) return status;
+  checked.gameKind = gameKind;
+  checked.gameExists = gameKind == PathKind::kFile;
+  if (backupKind != PathKind::kMissing && backupKind != PathKind::kFile) {
+    return Status::Error(checked.backup + " is no file, so it can't hold the backup of " +
+                         checked.game);
+  }
+  if (file.kind == GameFileKind::kConfig && gameKind == PathKind::kFolder) {
+    return Status::Error(checked.game + " is no file, so the screen size can't be stored in it");
+  }
+  bool same = false;
+  status = IsSameFile(checked.game, checked.backup, same);
+  if (!status.ok()) return status;
+  if (same) {
+    return Status::Error(checked.backup + " is the very file " + checked.game +
+                         " (a link), not a copy of it: patching one would change the "
+                         "other. Put a copy of the game's own file there");
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadRecord(CheckedFolder& folder, bool& found) {
+  found = false;
+  PathKind kind = PathKind::kMissing;
+  Status status = QueryPathKind(folder.recordPath, kind);
+  if (!status.ok() || kind == PathKind::kMissing) return status;
+  if (kind != PathKind::kFile) return NoFileStatus(folder.recordPath, kind);
+  std::vector<uint8_t> bytes;
+  status = ReadWholeFile(folder.recordPath, bytes, kLongestBackupRecord);
+  if (!status.ok()) return status;
+  found = true;
+  return BackupRecord::Parse(std::string(bytes.begin(), bytes.end()), folder.recordPath,
+                             folder.record);
+}
+
+namespace {
+
+// Whether the backups checked so far are of an earlier run: every release
+// saved the executable first.
+bool HoldsEarlierBackups(const CheckedFolder& folder) {
+  return !folder.files.empty() && folder.files.front().file->kind == GameFileKind::kExecutable &&
+         folder.files.front().pristine == CheckedFile::Pristine::kInBackup;
+}
+
+// Reads the backup, or where none is listed or present the game's own file,
+// as the pristine copy, and proves it.
+Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, bool forRestore) {
+  const GameFile& file = *pair.file;
+  CheckedFile checked;
+  PathKind gameKind = PathKind::kMissing;
+  PathKind backupKind = PathKind::kMissing;
+  Status status = LookUpPair(pair, checked, gameKind, backupKind);
+  if (!status.ok()) return status;
+  // Windows' copy of the configuration is the game's, never the tool's. Where
+  // there is none, the record says so: a copy that Windows makes later, at
+  // the game's first write after this run, holds this tool's size and is
+  // never saved as the game's own.
+  if (file.inVirtualStore && gameKind == PathKind::kMissing && backupKind == PathKind::kMissing) {
+    if (!forRestore && folder.record.Find(file.name) == nullptr) {
+      folder.record.SetAbsent(file.name);
+      folder.recordChanged = true;
+    }
+    return Status::Ok();
+  }
+
+  const BackupRecord::Entry* entry = folder.record.Find(file.name);
+  if (entry != nullptr && entry->absent && file.required) {
+    // No run records the game's executable or a background as absent: the
+    // game can't be without them. Taken at its word, the record would have an
+    // undo remove the file.
+    return Status::Error(StatusKind::kDamaged,
+                         folder.recordPath + " is damaged: its line \"# absent " + file.name +
+                             "\" says that the game had no " + file.name +
+                             ", which the game can't be without. Put the game's own " + file.name +
+                             " into " + folder.backupFolder + " and remove that line");
+  }
+  if (entry != nullptr && entry->absent) {
+    if (backupKind != PathKind::kMissing) {
+      return Status::Error(checked.backup + " is there, though " + folder.recordPath +
+                           " says that the game had no " + file.name +
+                           " before this tool first ran. Remove whichever of the two is wrong");
+    }
+    checked.pristine = CheckedFile::Pristine::kNone;
+  } else if (backupKind == PathKind::kFile || entry != nullptr) {
+    checked.pristine = CheckedFile::Pristine::kInBackup;
+    if (backupKind == PathKind::kFile) {
+      // The length first: a backup that grew past the record's is not read.
+      uint64_t length = 0;
+      if (entry != nullptr && QueryFileLength(checked.backup, length) && length != entry->length) {
+        return ChangedSinceSaved(checked, "length", folder.recordPath);
+      }
+      status = ReadPristineCandidate(
+          checked.backup, entry != nullptr ? entry->length : kLongestGameFile, checked.bytes);
+      if (!status.ok()) return status;
+    }
+    if (entry != nullptr) {
+      status = CheckAgainstRecord(*entry, checked, backupKind, folder.recordPath);
+      if (!status.ok()) return status;
+    }
+    status = CheckPristineBytes(checked, checked.backup);
+    if (!status.ok()) return status;
+    if (entry == nullptr && !forRestore) {
+      // A backup of an earlier release, or of a run that was stopped before
+      // it wrote the record: recorded as it is now.
+      folder.record.SetSaved(file.name, checked.bytes.size(),
+                             ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+      folder.recordChanged = true;
+    }
+  } else if (forRestore) {
+    checked.pristine = CheckedFile::Pristine::kNone;
+    // Nothing to put back; but a file that this tool converts, found
+    // converted, would stay so: refused, as a run refuses it.
+    if (file.replacedByEveryRun && file.kind != GameFileKind::kConfig && checked.gameExists) {
+      status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
+      if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+      if (!status.ok()) return status;
+      checked.bytes.clear();
+    }
+  } else if (file.kind == GameFileKind::kConfig && !file.inVirtualStore &&
+             gameKind != PathKind::kMissing && HoldsEarlierBackups(folder)) {
+    // Backups without the configuration's, and a record that says nothing
+    // of it, are an earlier release's, which did not save it: the
+    // configuration may hold that release's size, and nothing can show
+    // whether it does. Not saved as the game's own; an undo leaves its size.
+    checked.pristine = CheckedFile::Pristine::kNone;
+  } else if (gameKind != PathKind::kMissing) {
+    // Read even when it is no file, so that the refusal gives the system's
+    // reason.
+    checked.pristine = CheckedFile::Pristine::kInGameFolder;
+    status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
+    if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+    if (!status.ok()) return status;
+    folder.record.SetSaved(file.name, checked.bytes.size(),
+                           ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+    folder.recordChanged = true;
+  } else if (file.required) {
+    return Status::Error(StatusKind::kNotFound, "Error! " + checked.game + " not found, and " +
+                                                    checked.backup + " holds no backup of it!");
+  } else {
+    checked.pristine = CheckedFile::Pristine::kNone;
+    folder.record.SetAbsent(file.name);
+    folder.recordChanged = true;
+  }
+  folder.files.push_back(std::move(checked));
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
+  return CheckPristine(pair, folder, false);
+}
+
+Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
+  return CheckPristine(pair, folder, true);
+}
+
+}  // namespace mwp
