@@ -19,6 +19,7 @@
 #include "platform/NameLookup.h"
 #include "platform/PathSeparator.h"
 #include "support/FileCopies.h"
+#include "support/RandomAccessFile.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -27,6 +28,7 @@ namespace {
 using platform_test::FileMarks;
 using platform_test::SetFileMarks;
 using testing_support::CopyFileAtomically;
+using testing_support::RandomAccessFile;
 using testing_support::ScratchFolder;
 
 std::filesystem::path Native(const std::string& utf8) { return std::filesystem::u8path(utf8); }
