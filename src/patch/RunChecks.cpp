@@ -8,7 +8,10 @@
 #include "formats/Frame16.h"
 #include "formats/GameScreen.h"
 #include "formats/Seq16.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
+#include "platform/ProtectedFolders.h"
 #include "widen/HudImageWidener.h"
 #include "widen/HudLayoutText.h"
 

@@ -7,7 +7,7 @@
 #include "patch/BackupRecord.h"
 #include "patch/GameFiles.h"
 #include "patch/GameFolderPaths.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 
 namespace mwp {
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+
 namespace mwp {
 
 AtomicFileWriter& StagedFiles::Add(const std::string& destination, ReadOnlyMark mark) {

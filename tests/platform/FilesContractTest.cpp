@@ -15,9 +15,13 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
+#include "platform/FolderLock.h"
 #include "platform/NameLookup.h"
 #include "platform/PathSeparator.h"
+#include "platform/ProtectedFolders.h"
 #include "support/FileCopies.h"
 #include "support/RandomAccessFile.h"
 #include "support/TestSupport.h"
