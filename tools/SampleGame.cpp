@@ -23,7 +23,8 @@
 #include "formats/GameScreen.h"
 #include "formats/RunCoding.h"
 #include "formats/Seq16.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
 
 namespace mwp {
 namespace {

@@ -13,7 +13,7 @@
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
 #include "platform/ConsoleOutput.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
 #include "platform/Memory.h"

@@ -1,7 +1,7 @@
 #include "locate/GameFolderCheck.h"
 
 #include "patch/GameFiles.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "platform/NameLookup.h"
 
 namespace mwp {

@@ -4,7 +4,8 @@
 
 #include "locate/GameFolderCheck.h"
 #include "locate/LibraryFoldersVdf.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 #include "platform/PathSeparator.h"
 
 namespace mwp {

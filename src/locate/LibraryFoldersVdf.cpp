@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Files.h"
+#include "platform/FileReading.h"
 
 namespace mwp {
 namespace {

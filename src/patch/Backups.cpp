@@ -1,6 +1,6 @@
 #include "patch/Backups.h"
 
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 
 namespace mwp {
 

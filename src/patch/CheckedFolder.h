@@ -9,7 +9,7 @@
 
 #include "patch/BackupRecord.h"
 #include "patch/GameFiles.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 
 namespace mwp {
 

@@ -5,7 +5,9 @@
 #include "patch/GameFiles.h"
 #include "patch/IniEditor.h"
 #include "patch/StagedFiles.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 
 namespace mwp {
 

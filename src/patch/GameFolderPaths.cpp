@@ -1,7 +1,7 @@
 #include "patch/GameFolderPaths.h"
 
-#include "platform/Files.h"
 #include "platform/NameLookup.h"
+#include "platform/ProtectedFolders.h"
 
 namespace mwp {
 

@@ -7,7 +7,8 @@
 #include "formats/Frame16.h"
 #include "formats/GameScreen.h"
 #include "formats/Seq16.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 #include "widen/HudImageWidener.h"
 #include "widen/HudLayoutText.h"
 

@@ -9,7 +9,10 @@
 #include "patch/RunChecks.h"
 #include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
+#include "platform/FolderLock.h"
 
 namespace mwp {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "patch/PristineCopies.h"
 #include "patch/WritabilityChecks.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 
 namespace mwp {
 

@@ -1,6 +1,6 @@
 #include "patch/RunMessages.h"
 
-#include "platform/Files.h"
+#include "platform/ProtectedFolders.h"
 
 namespace mwp {
 

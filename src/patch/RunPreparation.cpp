@@ -5,7 +5,9 @@
 
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
+#include "platform/FolderLock.h"
 
 namespace mwp {
 namespace {

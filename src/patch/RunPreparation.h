@@ -7,7 +7,7 @@
 
 #include "base/RunReporter.h"
 #include "patch/GameFolderPaths.h"
-#include "platform/Files.h"
+#include "platform/FolderLock.h"
 
 namespace mwp {
 

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
+
 namespace mwp {
 
 AtomicFileWriter& StagedFiles::Add(const std::string& destination, ReadOnlyMark mark) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Status.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace mwp {
 

@@ -1,7 +1,8 @@
 #include "patch/WritabilityChecks.h"
 
 #include "patch/PristineCopies.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
 
 namespace mwp {
 

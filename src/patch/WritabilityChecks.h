@@ -8,7 +8,7 @@
 
 #include "base/Status.h"
 #include "patch/CheckedFolder.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace mwp {
 

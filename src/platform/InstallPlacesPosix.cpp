@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "platform/InstallPlaces.h"
 
 namespace mwp {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "platform/InstallPlaces.h"
 #include "platform/Win32Text.h"
 

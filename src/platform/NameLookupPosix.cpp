@@ -1,7 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 #include "platform/NameLookup.h"
 #include "platform/PathSeparator.h"
 

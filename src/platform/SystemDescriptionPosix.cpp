@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/FileReading.h"
 #include "platform/SystemDescription.h"
 
 namespace mwp {

@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 
 namespace mwp {
 

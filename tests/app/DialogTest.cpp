@@ -29,7 +29,7 @@
 #include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchApp.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
-#include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/XrandrSizes.h"

@@ -7,7 +7,7 @@
 #include "ExeTestFiles.h"
 #include "exepatch/ExeCodePatches.h"
 #include "exepatch/ExePatchTable.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "support/ExecutableFile.h"
 #include "support/SystemReasons.h"
 

@@ -11,7 +11,9 @@
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/StagedFiles.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 #include "support/TestSupport.h"
 
 namespace mwp {

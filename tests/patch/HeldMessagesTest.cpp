@@ -14,7 +14,7 @@
 #include "formats/Seq16.h"
 #include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "support/TestSupport.h"
 #include "widen/WidenOutcome.h"
 #include "widen/WideningSteps.h"

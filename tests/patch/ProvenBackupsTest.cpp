@@ -18,7 +18,8 @@
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
 #include "patch/StagedFiles.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
 #include "platform/PathSeparator.h"
 #include "support/TestSupport.h"
 

@@ -15,10 +15,15 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FileReading.h"
+#include "platform/FolderLock.h"
 #include "platform/NameLookup.h"
 #include "platform/PathSeparator.h"
+#include "platform/ProtectedFolders.h"
 #include "support/FileCopies.h"
+#include "support/RandomAccessFile.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -27,6 +32,7 @@ namespace {
 using platform_test::FileMarks;
 using platform_test::SetFileMarks;
 using testing_support::CopyFileAtomically;
+using testing_support::RandomAccessFile;
 using testing_support::ScratchFolder;
 
 std::filesystem::path Native(const std::string& utf8) { return std::filesystem::u8path(utf8); }

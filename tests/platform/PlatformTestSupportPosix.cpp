@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "PlatformTestSupport.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FolderLock.h"
 
 namespace mwp::platform_test {
 

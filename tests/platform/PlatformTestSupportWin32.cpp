@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FolderLock.h"
 
 namespace mwp::platform_test {
 namespace {

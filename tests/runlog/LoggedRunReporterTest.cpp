@@ -10,7 +10,7 @@
 #include "SampleGame.h"
 #include "base/Sha256.h"
 #include "patch/RestoreRun.h"
-#include "platform/Files.h"
+#include "platform/FilePaths.h"
 #include "platform/SystemDescription.h"
 #include "runlog/LoggedRunReporter.h"
 #include "support/RunLogRecord.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "exepatch/ExePatcher.h"
-#include "platform/Files.h"
+#include "support/RandomAccessFile.h"
 
 namespace mwp::testing_support {
 

@@ -1,5 +1,8 @@
 #include "support/FileCopies.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+
 namespace mwp::testing_support {
 
 Status CopyFileAtomically(const std::string& source, const std::string& destination,

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/Status.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace mwp::testing_support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/FileReading.h"
 
 namespace mwp::testing_support {
 

@@ -18,7 +18,10 @@
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
 #include "patch/RunChecks.h"
-#include "platform/Files.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/FolderLock.h"
+#include "platform/ProtectedFolders.h"
 #include "support/TestSupport.h"
 
 namespace mwp {

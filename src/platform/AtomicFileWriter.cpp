@@ -1,86 +1,22 @@
-// The parts of the file layer that are the same on every system: the naming
-// of temporary files, and what is built from each system's primitives.
+// The atomic writer's parts that are the same on every system, built on each
+// system's primitives.
+//
+//   CheckFolderWritable
+//   AtomicFileWriter: construction, Discard, DetachFinished, Write, WriteAt,
+//                     Finish, Open, Commit
+//   WriteFileAtomically, CopyIntoWriter
+//   KeepAside
+
+#include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
-#include <cstring>
-#include <random>
 #include <utility>
 
-#include "platform/Files.h"
+#include "platform/FileErrors.h"
+#include "platform/FilePaths.h"
 #include "platform/FilesInternal.h"
-#include "platform/PathSeparator.h"
 
 namespace mwp {
-
-bool IsTemporaryName(const std::string& name) {
-  constexpr size_t kMarkerLength = sizeof kTemporaryMarker - 1;
-  constexpr size_t kDigits = 6;
-  // "." + at least one character + marker + digits
-  if (name.size() < 2 + kMarkerLength + kDigits || name[0] != '.') return false;
-  const size_t marker = name.size() - kDigits - kMarkerLength;
-  if (name.compare(marker, kMarkerLength, kTemporaryMarker) != 0) return false;
-  for (size_t i = name.size() - kDigits; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-  }
-  return true;
-}
-
-std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
-
-Status TooLongStatus(const std::string& path, uint64_t length, uint64_t limit) {
-  return Status::Error(StatusKind::kDamaged, path + " is " + std::to_string(length) +
-                                                 " bytes long, more than such a file can be (" +
-                                                 std::to_string(limit) + " bytes at most)");
-}
-
-Status ErrnoStatus(const std::string& what, const std::string& path) {
-  const int error = errno;
-  const std::string reason = SystemReason(error);
-  const StatusKind kind = error == ENOENT                     ? StatusKind::kNotFound
-                          : error == EACCES || error == EPERM ? StatusKind::kDenied
-                                                              : StatusKind::kIo;
-  return Status::Error(kind, what + " " + path + ": " + reason, reason);
-}
-
-StdioFile::~StdioFile() { Reset(nullptr); }
-
-void StdioFile::Reset(FILE* file) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = file;
-}
-
-Status FolderLock::TryAcquire(const std::string& folder, bool& busy) {
-  return Take(folder, false, busy);
-}
-
-Status FolderLock::Acquire(const std::string& folder) {
-  bool busy = false;
-  Status status = Take(folder, true, busy);
-  // Only a lock that this process holds already can keep a waiting Take busy.
-  if (status.ok() && busy) {
-    return Status::Error("Can't lock the folder " + folder +
-                         ": this program holds its lock already");
-  }
-  return status;
-}
-
-std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-  const size_t separator = path.find_last_of("\\/");
-#else
-  const size_t separator = path.rfind('/');
-#endif
-  return separator == std::string::npos ? "" : path.substr(0, separator + 1);
-}
-
-std::string TemporaryNameBeside(const std::string& path) {
-  static std::mt19937 generator{std::random_device{}()};
-  const std::string folder = FolderOf(path);
-  const std::string name = path.substr(folder.size());
-  std::string digits = std::to_string(generator() % 1000000);
-  digits.insert(0, 6 - digits.size(), '0');
-  return folder + "." + name + kTemporaryMarker + digits;
-}
 
 Status CheckFolderWritable(const std::string& folder) {
   AtomicFileWriter probe(WithTrailingSeparator(folder) + "write-check", Durability::kRegenerable);
@@ -99,20 +35,6 @@ Status CheckFolderWritable(const std::string& folder) {
                          "Can't remove files in " + folder + ": " + status.reason(),
                          status.reason());
   }
-  return Status::Ok();
-}
-
-Status KeepAside(const std::string& path, std::string& kept) {
-  kept.clear();
-  bool unsupported = false;
-  Status status = LinkBeside(path, kept, unsupported);
-  if (status.ok() || !unsupported) return status;
-  // No hard links here: a copy serves, at the cost of the bytes.
-  AtomicFileWriter copy(path, Durability::kRegenerable);
-  status = CopyIntoWriter(path, copy);
-  if (status.ok()) status = copy.Finish();
-  if (!status.ok()) return status;
-  kept = copy.DetachFinished();
   return Status::Ok();
 }
 
@@ -215,6 +137,26 @@ Status WriteFileAtomically(const std::string& destination, const std::vector<uin
   status = writer.Write(contents.data(), contents.size());
   if (!status.ok()) return status;
   return writer.Commit();
+}
+
+Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
+  Status status = CopyFileInto(source, writer);
+  if (!status.ok()) writer.Discard();
+  return status;
+}
+
+Status KeepAside(const std::string& path, std::string& kept) {
+  kept.clear();
+  bool unsupported = false;
+  Status status = LinkBeside(path, kept, unsupported);
+  if (status.ok() || !unsupported) return status;
+  // No hard links here: a copy serves, at the cost of the bytes.
+  AtomicFileWriter copy(path, Durability::kRegenerable);
+  status = CopyIntoWriter(path, copy);
+  if (status.ok()) status = copy.Finish();
+  if (!status.ok()) return status;
+  kept = copy.DetachFinished();
+  return Status::Ok();
 }
 
 }  // namespace mwp

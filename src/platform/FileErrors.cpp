@@ -1,0 +1,22 @@
+// The errors of the file layer from errno, the same on every system (the
+// Windows halves turn their own error codes into a Status beside these).
+
+#include "platform/FileErrors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace mwp {
+
+std::string SystemReason(int errorNumber) { return std::strerror(errorNumber); }
+
+Status ErrnoStatus(const std::string& what, const std::string& path) {
+  const int error = errno;
+  const std::string reason = SystemReason(error);
+  const StatusKind kind = error == ENOENT                     ? StatusKind::kNotFound
+                          : error == EACCES || error == EPERM ? StatusKind::kDenied
+                                                              : StatusKind::kIo;
+  return Status::Error(kind, what + " " + path + ": " + reason, reason);
+}
+
+}  // namespace mwp
