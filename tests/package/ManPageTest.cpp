@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "GameFolderFixture.h"
+#include "support/GameFolderFixture.h"
 
 namespace mwp {
 namespace {
