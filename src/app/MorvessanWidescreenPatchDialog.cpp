@@ -87,9 +87,9 @@ constexpr int kLockPollMilliseconds = 250;
 }  // namespace
 
 struct MorvessanWidescreenPatchDialog::ApplyRun {
-  ApplyRun(const PatchRequest& asked, const Selection& selection, wxTextCtrl& log)
+  ApplyRun(const PatchRequest& asked, const Selection& read, wxTextCtrl& log)
       : request(asked),
-        selectionRefusal(selection.refusal),
+        selection(read),
         shown(log),
         reporter(shown, LogFilePath(),
                  RunDescription{"dialog", MWP_VERSION, request.gameFolder,
@@ -101,15 +101,15 @@ struct MorvessanWidescreenPatchDialog::ApplyRun {
   // mode, the run's checks that come before the size and then the dialog's
   // refusal, as the run has always ordered them.
   bool RunUnderLock() {
-    if (selectionRefusal.empty()) return RunPatchUnderLock(request, reporter);
+    if (selection.mode) return RunPatchUnderLock(request, reporter);
     if (CheckFolderBeforeTheSize(request.gameFolder, reporter)) {
-      reporter.ShowMessage(selectionRefusal);
+      reporter.ShowMessage(selection.refusal);
     }
     return false;
   }
 
-  const PatchRequest request;  // its size counts only without a refusal
-  const std::string selectionRefusal;
+  const PatchRequest request;  // its size counts only when the selection names a mode
+  const Selection selection;
   DialogRunReporter shown;
   LoggedRunReporter reporter;
   GameFolderLockTries lockTries;
