@@ -6,7 +6,7 @@
 //   4     bit 0: fullscreen; bit 1: a data.dat is present; bit 2: the
 //         executable has its full size (else it is too short to patch, which
 //         ends the run just before the patching, and each input runs much
-//         faster); bit 3: a second run follows; bit 4: no list entry is selected
+//         faster); bit 3: a second run follows
 //   5..8  width and height of the second run, as above
 //
 // and then the files of the game folder, in the order of kGameFiles, each
@@ -154,7 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   mwp::PatchRequest request;
   request.gameFolder = game.string() + "/";
-  request.hasSelection = (flags & 16) == 0;
   request.size = Size(data);
   request.fullscreen = (flags & 1) != 0;
   SilentReporter reporter;

@@ -211,13 +211,14 @@ int RunWithLog(const Arguments& arguments, const std::string& request,
 }
 
 int ListModes() {
-  const Status status = CollectReportedDisplayModes();
+  DisplayModeList modes;
+  const Status status = CollectReportedDisplayModes(modes);
   if (!status.ok()) {
     WriteOutput(stderr, std::string(kProgramName) +
                             ": cannot list the display modes: " + status.message() + "\n");
     return kExitFailed;
   }
-  for (const std::string& entry : DisplayModeEntries()) WriteOutput(stdout, entry + "\n");
+  for (const std::string& entry : DisplayModeEntries(modes)) WriteOutput(stdout, entry + "\n");
   return kExitDone;
 }
 
@@ -279,9 +280,7 @@ int Main(int argc, char** argv) {
   }
   PatchRequest request;
   request.gameFolder = GameFolderOf(arguments);
-  request.hasSelection = true;
   request.size = TargetResolution{static_cast<int32_t>(width), static_cast<int32_t>(height)};
-  request.selectedEntry = resolution;
   request.fullscreen = !arguments.windowed;
   KeepFreedMemoryForReuse();
   return RunWithLog(arguments, DescribeRequest(request),

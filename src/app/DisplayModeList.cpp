@@ -6,8 +6,6 @@
 
 namespace mwp {
 
-std::vector<DisplayMode> DisplayModeList;
-
 namespace {
 
 // The game draws in 16-bit colour, at no less than its native screen size.
@@ -17,18 +15,18 @@ constexpr int32_t kMinimumHeight = kNativeScreenHeight;
 
 }  // namespace
 
-void CollectDisplayMode(const ReportedDisplayMode& mode) {
+void CollectDisplayMode(const ReportedDisplayMode& mode, DisplayModeList& list) {
   if (mode.bitsPerPixel == kGameBitsPerPixel && mode.width >= kMinimumWidth &&
       mode.height >= kMinimumHeight) {
-    DisplayModeList.push_back(DisplayMode{mode.width, mode.height});
+    list.push_back(DisplayMode{mode.width, mode.height});
   }
 }
 
-Status CollectReportedDisplayModes() {
+Status CollectReportedDisplayModes(DisplayModeList& list) {
   std::vector<ReportedDisplayMode> reported;
   Status status = EnumerateDisplayModes(reported);
   if (!status.ok()) return status;
-  for (const ReportedDisplayMode& mode : reported) CollectDisplayMode(mode);
+  for (const ReportedDisplayMode& mode : reported) CollectDisplayMode(mode, list);
   return Status::Ok();
 }
 
@@ -39,12 +37,14 @@ std::string DisplayModeText(const DisplayMode& mode) {
   return text;
 }
 
-std::vector<std::string> DisplayModeEntries() {
+std::vector<DisplayMode> ListedModes(const DisplayModeList& list) {
+  return std::vector<DisplayMode>(list.rbegin(), list.rend());
+}
+
+std::vector<std::string> DisplayModeEntries(const DisplayModeList& list) {
   std::vector<std::string> entries;
-  entries.reserve(DisplayModeList.size());
-  for (auto mode = DisplayModeList.rbegin(); mode != DisplayModeList.rend(); ++mode) {
-    entries.push_back(DisplayModeText(*mode));
-  }
+  entries.reserve(list.size());
+  for (const DisplayMode& mode : ListedModes(list)) entries.push_back(DisplayModeText(mode));
   return entries;
 }
 

@@ -12,12 +12,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/DisplayModeList.h"
 #include "app/DisplayText.h"
-#include "app/TargetResolutionEntry.h"
 #include "base/RunReporter.h"
 #include "locate/GameFolderCheck.h"
 #include "locate/GameFolderSearch.h"
@@ -61,6 +60,27 @@ class DialogRunReporter : public RunReporter {
   wxTextCtrl& log_;
 };
 
+// What the list's selection asks for: the mode of the selected entry or, when
+// it names none, the dialog's refusal of it and what the run's record says
+// was chosen.
+struct Selection {
+  std::optional<DisplayMode> mode;
+  std::string refusal;
+  std::string chosen;
+};
+
+Selection ReadSelection(const wxListBox& list, const std::vector<DisplayMode>& modes) {
+  const int index = list.GetSelection();
+  if (index == wxNOT_FOUND) {
+    return {std::nullopt, "Error!  Resolution doesn't selected!", "no size selected"};
+  }
+  if (static_cast<size_t>(index) < modes.size()) return {modes[static_cast<size_t>(index)], "", ""};
+  // Only an entry that the dialog did not make from a mode comes here.
+  const std::string entry = list.GetString(static_cast<unsigned int>(index)).utf8_string();
+  return {std::nullopt, "Error! Unsupported resolution: " + entry,
+          "\"" + entry + "\", which names no size"};
+}
+
 // How often a run that waits for another run's lock tries again: soon enough
 // to seem immediate, rarely enough to cost nothing.
 constexpr int kLockPollMilliseconds = 250;
@@ -68,14 +88,29 @@ constexpr int kLockPollMilliseconds = 250;
 }  // namespace
 
 struct MorvessanWidescreenPatchDialog::ApplyRun {
-  ApplyRun(const PatchRequest& asked, wxTextCtrl& log)
+  ApplyRun(const PatchRequest& asked, const Selection& read, wxTextCtrl& log)
       : request(asked),
+        selection(read),
         shown(log),
-        reporter(
-            shown, LogFilePath(),
-            RunDescription{"dialog", MWP_VERSION, request.gameFolder, DescribeRequest(request)}) {}
+        reporter(shown, LogFilePath(),
+                 RunDescription{"dialog", MWP_VERSION, request.gameFolder,
+                                selection.mode
+                                    ? DescribeRequest(request)
+                                    : DescribeChoice(selection.chosen, request.fullscreen)}) {}
 
-  const PatchRequest request;
+  // Under the folder's lock: the run, or, for a selection that names no
+  // mode, the run's checks that come before the size and then the dialog's
+  // refusal, as the run has always ordered them.
+  bool RunUnderLock() {
+    if (selection.mode) return RunPatchUnderLock(request, reporter);
+    if (CheckFolderBeforeTheSize(request.gameFolder, reporter)) {
+      reporter.ShowMessage(selection.refusal);
+    }
+    return false;
+  }
+
+  const PatchRequest request;  // its size counts only when the selection names a mode
+  const Selection selection;
   DialogRunReporter shown;
   LoggedRunReporter reporter;
   GameFolderLockTries lockTries;
@@ -155,17 +190,12 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
   if (applyRun_) return;
   PatchRequest request;
   request.gameFolder = gameFolder_;
-  const int selection = ModeListBox->GetSelection();
-  request.hasSelection = selection != wxNOT_FOUND;
-  if (request.hasSelection) {
-    // Read once, here; the entry's text stays only for a message about it.
-    request.selectedEntry =
-        ModeListBox->GetString(static_cast<unsigned int>(selection)).utf8_string();
-    TargetResolution size;
-    if (ParseTargetResolution(request.selectedEntry, size)) request.size = size;
-  }
+  // Read once, here, by the entry's index.
+  const Selection selection = ReadSelection(*ModeListBox, listedModes_);
+  if (selection.mode)
+    request.size = TargetResolution{selection.mode->width, selection.mode->height};
   request.fullscreen = FullscreenCheckBox->IsChecked();
-  applyRun_ = std::make_unique<ApplyRun>(request, *LogTextCtrl);
+  applyRun_ = std::make_unique<ApplyRun>(request, selection, *LogTextCtrl);
   StartWhenTheFolderIsFree();
 }
 
@@ -182,7 +212,7 @@ void MorvessanWidescreenPatchDialog::StartWhenTheFolderIsFree() {
       return;
     case GameFolderLockTries::Result::kTaken:
       lockPoll_.Stop();
-      EndApplyRun(RunPatchUnderLock(run.request, run.reporter));
+      EndApplyRun(run.RunUnderLock());
       return;
     case GameFolderLockTries::Result::kFailed:
       lockPoll_.Stop();
@@ -217,12 +247,15 @@ void MorvessanWidescreenPatchDialog::AbandonWaitingRun() {
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   // Without modes the list stays empty; the dialog shows no message for it.
-  (void)CollectReportedDisplayModes();
+  DisplayModeList collected;
+  (void)CollectReportedDisplayModes(collected);
+  const std::vector<DisplayMode> modes = ListedModes(collected);
   wxArrayString entries;
-  for (const std::string& entry : DisplayModeEntries()) {
-    entries.Add(wxString::FromUTF8(entry));
-  }
+  for (const DisplayMode& mode : modes) entries.Add(wxString::FromUTF8(DisplayModeText(mode)));
+  // At the top of the list, the modes at the front of listedModes_: each
+  // entry's index stays its mode's.
   if (!entries.IsEmpty()) ModeListBox->InsertItems(entries, 0);
+  listedModes_.insert(listedModes_.begin(), modes.begin(), modes.end());
   // The user picks a resolution; none is chosen for them.
   ModeListBox->SetSelection(wxNOT_FOUND);
   // Asked once the dialog is on the screen, for the chooser to stand over it.

@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "app/DisplayModeList.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -60,6 +63,8 @@ class MorvessanWidescreenPatchDialog : public wxDialog {
 
   // What "Apply" converts, with a trailing separator.
   std::string gameFolder_;
+  // The mode of each entry of ModeListBox, by the entry's index.
+  std::vector<DisplayMode> listedModes_;
   // The run that "Apply" started, from the click until it ends; it may wait
   // for another run to release the game folder, while the dialog responds.
   struct ApplyRun;

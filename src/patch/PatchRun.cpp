@@ -22,6 +22,14 @@
 namespace mwp {
 namespace {
 
+// The game's own archive must be unpacked for the game to read the files that
+// the run converts.
+bool CheckArchiveExtracted(const GameFolderPaths& paths, RunReporter& reporter) {
+  if (!FileExists(paths.archive)) return true;
+  reporter.ShowMessage("Error! File data.dat must be extracted and renamed/deleted!");
+  return false;
+}
+
 // One run works in three stages, so that it changes all or nothing:
 // 1. checks, under the folder's lock, of everything that can be known before
 //    a change, the backups proven against their record (a refusal leaves the
@@ -125,19 +133,8 @@ bool Run::Report(const Status& status, bool undone) {
 }
 
 bool Run::CheckRequest() {
-  if (FileExists(paths_.archive)) {
-    reporter_.ShowMessage("Error! File data.dat must be extracted and renamed/deleted!");
-    return false;
-  }
-  if (!request_.hasSelection) {
-    reporter_.ShowMessage("Error!  Resolution doesn't selected!");
-    return false;
-  }
-  if (!request_.size) {
-    reporter_.ShowMessage("Error! Unsupported resolution: " + request_.selectedEntry);
-    return false;
-  }
-  target_ = *request_.size;
+  if (!CheckArchiveExtracted(paths_, reporter_)) return false;
+  target_ = request_.size;
   const std::string& exe = paths_.Of(kExecutableName).game;
   if (DirExists(exe)) {
     reporter_.ShowMessage("Error! " + exe + " is a folder, not the game's Morvessan.exe!");
@@ -280,6 +277,12 @@ bool RunPatch(const PatchRequest& request, RunReporter& reporter) {
 bool RunPatchUnderLock(const PatchRequest& request, RunReporter& reporter) {
   Run run(request, reporter);
   return run.Execute();
+}
+
+bool CheckFolderBeforeTheSize(const std::string& gameFolder, RunReporter& reporter) {
+  GameFolderPaths paths;
+  return FindPathsOfGameFolder(gameFolder, paths, reporter) &&
+         CheckArchiveExtracted(paths, reporter);
 }
 
 }  // namespace mwp

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "base/RunReporter.h"
@@ -10,12 +9,8 @@ namespace mwp {
 
 // What the user chose, as the front end hands it to the run.
 struct PatchRequest {
-  std::string gameFolder;     // ends in a separator
-  bool hasSelection = false;  // false: no list entry selected
-  // The chosen size as the front end read it; none when the selected entry
-  // names no size, whose text `selectedEntry` keeps for the message.
-  std::optional<TargetResolution> size;
-  std::string selectedEntry;
+  std::string gameFolder;  // ends in a separator
+  TargetResolution size;
   bool fullscreen = true;
 };
 
@@ -28,5 +23,13 @@ bool RunPatch(const PatchRequest& request, RunReporter& reporter);
 // (see GameFolderLockTries in patch/RunPreparation.h) and keeps it until this
 // returns.
 bool RunPatchUnderLock(const PatchRequest& request, RunReporter& reporter);
+
+// The run's refusals that come before it looks at the size: the folder's files
+// that cannot be found, and the game's archive not yet extracted. For a front
+// end whose choice may name no size (the dialog's list), which refuses that
+// choice between these and RunPatchUnderLock, under the same lock, so that its
+// message comes where the run's order puts it. True when none applies; a
+// refusal has been shown.
+bool CheckFolderBeforeTheSize(const std::string& gameFolder, RunReporter& reporter);
 
 }  // namespace mwp

@@ -38,15 +38,13 @@ std::string Labelled(const std::string& label, const std::string& text) {
 const char kRestoreRequest[] = "undo, the original game files put back (--restore)";
 
 std::string DescribeRequest(const PatchRequest& request) {
-  std::string size;
-  if (!request.hasSelection) {
-    size = "no size selected";
-  } else if (!request.size) {
-    size = "\"" + request.selectedEntry + "\", which names no size";
-  } else {
-    size = std::to_string(request.size->width) + "x" + std::to_string(request.size->height);
-  }
-  return size + (request.fullscreen ? ", fullscreen" : ", windowed");
+  return DescribeChoice(
+      std::to_string(request.size.width) + "x" + std::to_string(request.size.height),
+      request.fullscreen);
+}
+
+std::string DescribeChoice(const std::string& choice, bool fullscreen) {
+  return choice + (fullscreen ? ", fullscreen" : ", windowed");
 }
 
 LoggedRunReporter::LoggedRunReporter(RunReporter& shown, const std::string& logPath,

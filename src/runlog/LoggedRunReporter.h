@@ -16,8 +16,11 @@ struct RunDescription {
   std::string request;  // e.g. "1280x720, fullscreen"
 };
 
-// The size and mode of a patch run as the front end read them.
+// The size and mode of a patch run: "1280x720, fullscreen".
 std::string DescribeRequest(const PatchRequest& request);
+// The same for a front end's choice that names no size, said by `choice`
+// ("no size selected"), with the mode chosen beside it.
+std::string DescribeChoice(const std::string& choice, bool fullscreen);
 // The undo's request.
 extern const char kRestoreRequest[];
 

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchApp.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
 #include "platform/FolderLock.h"
@@ -43,8 +42,6 @@ class DialogTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
-    // The list of modes belongs to the process and is only ever appended to.
-    DisplayModeList.clear();
     // The runs keep their log in the test's own folder, never the user's.
     const char* previous = std::getenv("XDG_STATE_HOME");
     if (previous != nullptr) previousStateHome_ = previous;
@@ -52,7 +49,6 @@ class DialogTest : public testing::Test {
     ASSERT_EQ(setenv("XDG_STATE_HOME", state_.path().c_str(), 1), 0);
   }
   void TearDown() override {
-    DisplayModeList.clear();
     if (previousStateHome_) {
       setenv("XDG_STATE_HOME", previousStateHome_->c_str(), 1);
     } else {
@@ -252,6 +248,11 @@ TEST_F(DialogTest, OnInitShowsTheDialogModallyAndReturnsFalseWhenQuitIsPressed) 
   EXPECT_EQ(wxTheApp->GetTopWindow(), nullptr) << "the dialog is gone";
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
   testing_support::ScratchFolder game("app");
   ASSERT_FALSE(game.path().empty());
@@ -268,6 +269,60 @@ TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
   EXPECT_EQ(box.style & (wxOK | wxCANCEL | wxYES_NO | wxCENTRE), wxOK | wxCENTRE);
   // Nothing of the run but the pointer to its record.
   EXPECT_EQ(dialog.LogTextCtrl->GetValue().utf8_string(), "The details are in " + LogPath() + "\n");
+}
+
+// A selection that names no mode is the dialog's to refuse, where the run has
+// always refused it: after the folder's lock and the unextracted archive, and
+// before the game's executable is looked for. Nothing is written but the run's
+// record, which says what was chosen.
+TEST_F(DialogTest, ASelectionThatNamesNoModeIsRefusedAfterTheArchiveAndBeforeTheExecutable) {
+  const struct {
+    const char* name;
+    bool dataDat;
+    bool executable;
+    const char* entry;  // appended to the list and selected; nullptr: nothing selected
+    const char* message;
+    const char* asked;
+  } cases[] = {
+      {"no selection", false, false, nullptr, "Error!  Resolution doesn't selected!",
+       "no size selected, fullscreen"},
+      {"no selection beside the executable", false, true, nullptr,
+       "Error!  Resolution doesn't selected!", "no size selected, fullscreen"},
+      {"no selection and data.dat", true, false, nullptr,
+       "Error! File data.dat must be extracted and renamed/deleted!",
+       "no size selected, fullscreen"},
+      {"an entry that is no mode", false, false, "Huge", "Error! Unsupported resolution: Huge",
+       "\"Huge\", which names no size, fullscreen"},
+      {"an entry that is no mode and data.dat", true, true, "Huge",
+       "Error! File data.dat must be extracted and renamed/deleted!",
+       "\"Huge\", which names no size, fullscreen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScratchFolder game("app");
+    ASSERT_FALSE(game.path().empty());
+    if (c.dataDat) std::ofstream(game.Path("data.dat")) << "x";
+    if (c.executable) std::ofstream(game.Path("Morvessan.exe")) << "MZ";
+    CurrentDirectoryChange inGame(game.path());
+    MessageBoxRecorder recorder;
+    Dialog dialog;
+    dialog.InitDialog();
+    if (c.entry != nullptr) {
+      dialog.ModeListBox->SetSelection(dialog.ModeListBox->Append(c.entry));
+    }
+
+    Click(*dialog.ApplyButton);
+
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].message, c.message);
+    const std::string record = FileText(LogPath());
+    EXPECT_NE(record.rfind("Asked for: " + std::string(c.asked) + "\nMessage: " + c.message +
+                           "\nOutcome: refused or failed\n\n"),
+              std::string::npos)
+        << record;
+    struct stat info;
+    EXPECT_NE(stat(game.Path("Backup").c_str(), &info), 0) << "nothing may be created";
+  }
 }
 
 // A folder name that is not valid UTF-8 (Latin-1 here) used to empty the whole
@@ -292,11 +347,6 @@ TEST_F(DialogTest, AMessageNamingAFolderThatIsNotUtf8StillShowsTheFile) {
   const std::string shownFolder = parent.path() + "Spiele \xEF\xBF\xBD/";
   EXPECT_NE(message.find(shownFolder), std::string::npos) << message;
   EXPECT_NE(message.find("Morvessan.exe"), std::string::npos) << message;
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST_F(DialogTest, TwoRunsOfApplyLogOneAfterTheOtherAndPatchForTheSelectedEntry) {

@@ -4,22 +4,19 @@
 #include <vector>
 
 #include "app/DisplayModeList.h"
-#include "app/TargetResolutionEntry.h"
 
 namespace mwp {
 namespace {
 
 class DisplayModeListTest : public testing::Test {
  protected:
-  // The list belongs to the process; each test starts from an empty one.
-  void SetUp() override { DisplayModeList.clear(); }
-  void TearDown() override { DisplayModeList.clear(); }
-
-  static void Report(const std::vector<ReportedDisplayMode>& modes) {
+  void Report(const std::vector<ReportedDisplayMode>& modes) {
     for (const ReportedDisplayMode& mode : modes) {
-      CollectDisplayMode(mode);
+      CollectDisplayMode(mode, list_);
     }
   }
+
+  DisplayModeList list_;
 };
 
 struct FilterCase {
@@ -35,12 +32,12 @@ TEST_F(DisplayModeListTest, ListsOnlySixteenBitModesOfAtLeast800By600) {
       {{1920, 1080, 32}, nullptr}, {{-800, 600, 16}, nullptr},      {{800, -600, 16}, nullptr},
   };
   for (const FilterCase& c : cases) {
-    DisplayModeList.clear();
+    list_.clear();
     Report({c.mode});
     std::vector<std::string> expected;
     if (c.entry != nullptr) expected.push_back(c.entry);
-    EXPECT_EQ(DisplayModeEntries(), expected) << c.mode.width << "x" << c.mode.height << " at "
-                                              << c.mode.bitsPerPixel << " bits per pixel";
+    EXPECT_EQ(DisplayModeEntries(list_), expected) << c.mode.width << "x" << c.mode.height << " at "
+                                                   << c.mode.bitsPerPixel << " bits per pixel";
   }
 }
 
@@ -76,47 +73,26 @@ TEST_F(DisplayModeListTest, EntriesAreTheAcceptedModesInReverseOfTheReportedOrde
        {"1024x768", "800x600"}},
   };
   for (const OrderCase& c : cases) {
-    DisplayModeList.clear();
+    list_.clear();
     Report(c.reported);
-    EXPECT_EQ(DisplayModeEntries(), c.entries) << c.name;
+    EXPECT_EQ(DisplayModeEntries(list_), c.entries) << c.name;
   }
 }
 
 TEST_F(DisplayModeListTest, KeepsWhatWasCollectedBefore) {
   Report({{800, 600, 16}});
   Report({{1024, 768, 16}});
-  ASSERT_EQ(DisplayModeList.size(), 2u);
-  EXPECT_EQ(DisplayModeList[0].width, 800);
-  EXPECT_EQ(DisplayModeList[0].height, 600);
-  EXPECT_EQ(DisplayModeList[1].width, 1024);
-  EXPECT_EQ(DisplayModeList[1].height, 768);
+  ASSERT_EQ(list_.size(), 2u);
+  EXPECT_EQ(list_[0].width, 800);
+  EXPECT_EQ(list_[0].height, 600);
+  EXPECT_EQ(list_[1].width, 1024);
+  EXPECT_EQ(list_[1].height, 768);
 }
 
 TEST(DisplayModeTextTest, IsWidthXHeightInPlainDecimal) {
   EXPECT_EQ(DisplayModeText({800, 600}), "800x600");
   EXPECT_EQ(DisplayModeText({10000, 1024}), "10000x1024");
   EXPECT_EQ(DisplayModeText({2147483647, 600}), "2147483647x600");
-}
-
-// The dialog reads its selected entry back as DisplayModeText wrote it.
-TEST(TargetResolutionTest, ParsesPiecesLikeTheListWritesThem) {
-  struct Case {
-    const char* entry;
-    bool parsed;
-    int32_t width;
-    int32_t height;
-  };
-  const Case cases[] = {
-      {"1280x720", true, 1280, 720},     {"800x600", true, 800, 600}, {"12ax34b", true, 12, 34},
-      {"ax600", true, 0, 600},           {"1024x", false, 0, 0},      {"1024", false, 0, 0},
-      {"99999999999x600", true, 0, 600}, {"-5x7", true, -5, 7},
-  };
-  for (const Case& c : cases) {
-    TargetResolution resolution;
-    EXPECT_EQ(ParseTargetResolution(c.entry, resolution), c.parsed) << c.entry;
-    EXPECT_EQ(resolution.width, c.width) << c.entry;
-    EXPECT_EQ(resolution.height, c.height) << c.entry;
-  }
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ TEST(DisplayModesTest, WithoutAnXServerNothingIsReportedOrListedAndTheReasonIsGi
   EXPECT_NE(status.message().find("DISPLAY is not set"), std::string::npos) << status.message();
   EXPECT_EQ(AsTuples(modes), (std::vector<Mode>{{1024, 768, 16}}));
 
-  DisplayModeList.clear();
-  EXPECT_EQ(CollectReportedDisplayModes().message(), status.message());
-  EXPECT_TRUE(DisplayModeEntries().empty());
+  DisplayModeList list;
+  EXPECT_EQ(CollectReportedDisplayModes(list).message(), status.message());
+  EXPECT_TRUE(list.empty());
 }
 
 TEST(DisplayModesTest, ADisplayThatCannotBeOpenedIsNamed) {

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "FolderChooserDriver.h"
-#include "app/DisplayModeList.h"
 #include "app/MorvessanWidescreenPatchDialog.h"
 #include "platform/LogLocation.h"
 #include "support/EnvironmentChange.h"
@@ -32,11 +31,9 @@ class GameFolderChoiceTest : public testing::Test {
   void SetUp() override {
     if (!HaveDisplay()) GTEST_SKIP() << "no X server: DISPLAY is unset";
     ASSERT_FALSE(scratch_.path().empty());
-    DisplayModeList.clear();
     std::filesystem::create_directories(home_);
     std::filesystem::create_directories(elsewhere_);
   }
-  void TearDown() override { DisplayModeList.clear(); }
 
   static void MakeSampleGame(const std::string& folder) {
     const pid_t maker = StartProcess(MWP_SAMPLE_GAME_PATH, {folder});

@@ -121,7 +121,6 @@ TEST(HeldMessagesTest, NoTemporaryFileExistsWhileAMessageIsShown) {
     const std::set<std::string> filesBefore = FilesBelow(game);
     PatchRequest request;
     request.gameFolder = game;
-    request.hasSelection = true;
     request.size = TargetResolution{1280, 720};
     FolderWatchingReporter reporter(game);
 

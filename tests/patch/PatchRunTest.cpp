@@ -1,4 +1,4 @@
-// The refusals of the run that only the dialog can reach.
+// The refusals of the run that come before it changes anything.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,16 +26,14 @@ class GameFolder : public testing_support::ScratchFolder {
 struct RefusalCase {
   bool dataDat;
   bool executable;
-  bool selection;
   const char* message;
 };
 
 TEST(PatchRunTest, RefusalsComeInTheirOrder) {
   const RefusalCase cases[] = {
-      {true, false, false, "Error! File data.dat must be extracted and renamed/deleted!"},
-      {false, false, false, "Error!  Resolution doesn't selected!"},
-      {false, true, false, "Error!  Resolution doesn't selected!"},
-      {false, false, true, "Error! Morvessan.exe not found!"},
+      {true, false, "Error! File data.dat must be extracted and renamed/deleted!"},
+      {true, true, "Error! File data.dat must be extracted and renamed/deleted!"},
+      {false, false, "Error! Morvessan.exe not found!"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.message);
@@ -45,13 +43,40 @@ TEST(PatchRunTest, RefusalsComeInTheirOrder) {
     if (c.executable) folder.Touch("Morvessan.exe");
     PatchRequest request;
     request.gameFolder = folder.path();
-    request.hasSelection = c.selection;
     request.size = TargetResolution{1024, 768};
     RecordingReporter reporter;
 
     EXPECT_FALSE(RunPatch(request, reporter));
 
     EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+    EXPECT_TRUE(reporter.logs.empty());
+    struct stat info;
+    EXPECT_NE(stat(folder.Path("Backup").c_str(), &info), 0) << "nothing may be created";
+  }
+}
+
+// What a front end checks before it refuses a choice that names no size: the
+// refusals that the run makes before the size, and only those.
+TEST(PatchRunTest, TheChecksBeforeTheSizeRefuseOnlyAnUnextractedGame) {
+  const RefusalCase cases[] = {
+      {true, false, "Error! File data.dat must be extracted and renamed/deleted!"},
+      {true, true, "Error! File data.dat must be extracted and renamed/deleted!"},
+      {false, false, nullptr},
+      {false, true, nullptr},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.message == nullptr ? "passes" : c.message);
+    GameFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    if (c.dataDat) folder.Touch("data.dat");
+    if (c.executable) folder.Touch("Morvessan.exe");
+    RecordingReporter reporter;
+
+    EXPECT_EQ(CheckFolderBeforeTheSize(folder.path(), reporter), c.message == nullptr);
+
+    std::vector<std::string> expected;
+    if (c.message != nullptr) expected.push_back(c.message);
+    EXPECT_EQ(reporter.messages, expected);
     EXPECT_TRUE(reporter.logs.empty());
     struct stat info;
     EXPECT_NE(stat(folder.Path("Backup").c_str(), &info), 0) << "nothing may be created";

@@ -48,7 +48,6 @@ class ProvenBackupsTest : public ::testing::Test {
   bool Patch(TargetResolution size = {1280, 720}) {
     PatchRequest request;
     request.gameFolder = game_;
-    request.hasSelection = true;
     request.size = size;
     reporter_ = RecordingReporter();
     return RunPatch(request, reporter_);

@@ -71,10 +71,9 @@ class LoggedRunTest : public testing::Test {
     return shown.record;
   }
 
-  PatchRequest Request(bool hasSelection) const {
+  PatchRequest Request() const {
     PatchRequest request;
     request.gameFolder = game_;
-    request.hasSelection = hasSelection;
     request.size = TargetResolution{1280, 720};
     request.fullscreen = false;
     return request;
@@ -98,10 +97,16 @@ TEST_F(LoggedRunTest, EachRunAddsItsHeadItsLinesAndItsOutcome) {
     std::string note;  // before the lines shown
   };
   const RunCase cases[] = {
-      {"patch", "1280x720, windowed", [this](RunReporter& r) { return RunPatch(Request(true), r); },
+      {"patch", "1280x720, windowed", [this](RunReporter& r) { return RunPatch(Request(), r); },
        true, "Pristine Morvessan.exe: " + executable + "\n"},
-      {"refusal", "no size selected, windowed",
-       [this](RunReporter& r) { return RunPatch(Request(false), r); }, false, ""},
+      {"refusal", "1280x720, windowed",
+       [this](RunReporter& r) {
+         // The folder above the game's holds no game.
+         PatchRequest elsewhere = Request();
+         elsewhere.gameFolder = scratch_.path();
+         return RunPatch(elsewhere, r);
+       },
+       false, ""},
       {"undo", kRestoreRequest, [this](RunReporter& r) { return RunRestore(game_, r); }, true,
        "Backup of Morvessan.exe: " + executable + "\n"},
   };
@@ -184,24 +189,22 @@ TEST_F(LoggedRunTest, TwoRunsAtOnceNeverInterleaveTheirRecords) {
 
 TEST(DescribeRequestTest, NamesTheSizeAndTheModeAsTheFrontEndReadThem) {
   const struct {
-    bool hasSelection;
-    bool hasSize;
+    int32_t width;
+    int32_t height;
     bool fullscreen;
     const char* description;
   } cases[] = {
-      {true, true, true, "1920x1080, fullscreen"},
-      {true, true, false, "1920x1080, windowed"},
-      {true, false, true, "\"Huge\", which names no size, fullscreen"},
-      {false, false, false, "no size selected, windowed"},
+      {1920, 1080, true, "1920x1080, fullscreen"},
+      {1920, 1080, false, "1920x1080, windowed"},
+      {800, 600, true, "800x600, fullscreen"},
   };
   for (const auto& c : cases) {
     PatchRequest request;
-    request.hasSelection = c.hasSelection;
-    request.selectedEntry = c.hasSelection ? (c.hasSize ? "1920x1080" : "Huge") : "";
-    if (c.hasSize) request.size = TargetResolution{1920, 1080};
+    request.size = TargetResolution{c.width, c.height};
     request.fullscreen = c.fullscreen;
     EXPECT_EQ(DescribeRequest(request), c.description);
   }
+  EXPECT_EQ(DescribeChoice("no size selected", false), "no size selected, windowed");
 }
 
 TEST(NewestHalfTest, KeepsTheLinesThatStartInTheNewerHalf) {
@@ -231,8 +234,7 @@ TEST_F(LoggedRunTest, PastTheLimitTheOlderHalfGoesAndTheNewestRunStays) {
   bool done = false;
   std::string details;
   RunLogged(
-      log, "1280x720", [this](RunReporter& r) { return RunPatch(Request(true), r); }, done,
-      details);
+      log, "1280x720", [this](RunReporter& r) { return RunPatch(Request(), r); }, done, details);
   ASSERT_TRUE(done);
 
   const std::string text = ReadText(log);
@@ -257,7 +259,7 @@ TEST_F(LoggedRunTest, ALogThatCannotBeWrittenChangesNothingInTheRun) {
   const std::string twin = scratch_.Path("twin/");
   ASSERT_TRUE(MakeSampleGame(twin, false).ok());
   TranscriptReporter bare;
-  PatchRequest twinRequest = Request(true);
+  PatchRequest twinRequest = Request();
   twinRequest.gameFolder = twin;
   ASSERT_TRUE(RunPatch(twinRequest, bare));
 
@@ -280,7 +282,7 @@ TEST_F(LoggedRunTest, ALogThatCannotBeWrittenChangesNothingInTheRun) {
     bool done = false;
     std::string details;
     const std::string shown = RunLogged(
-        c.log, "1280x720", [this](RunReporter& r) { return RunPatch(Request(true), r); }, done,
+        c.log, "1280x720", [this](RunReporter& r) { return RunPatch(Request(), r); }, done,
         details);
     EXPECT_TRUE(done);
     EXPECT_EQ(shown, bare.record);

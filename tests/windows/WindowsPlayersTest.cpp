@@ -48,7 +48,6 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder) 
 bool Patch(const std::string& game, RecordingReporter& reporter) {
   PatchRequest request;
   request.gameFolder = game;
-  request.hasSelection = true;
   request.size = TargetResolution{1280, 720};
   return RunPatch(request, reporter);
 }
