@@ -52,33 +52,50 @@ bool Patch(const std::string& game, RecordingReporter& reporter) {
   return RunPatch(request, reporter);
 }
 
+// The run (or the undo) was refused with `message`, the only one shown, and
+// the game folder is as it was.
+void ExpectRefusedAndUnchanged(bool done, const RecordingReporter& reporter,
+                               const std::string& message, const std::string& game,
+                               const std::map<std::string, std::vector<uint8_t>>& before) {
+  EXPECT_FALSE(done);
+  ASSERT_EQ(reporter.messages.size(), 1u);
+  EXPECT_EQ(reporter.messages[0], message);
+  EXPECT_EQ(Snapshot(game), before);
+}
+
 // The game running holds its executable open. Whether it shares the file
 // with nobody or with every kind of access, the run changes nothing and says
-// what to do.
+// what to do; the undo says it in its own words.
 TEST(WindowsPlayersTest, AnExecutableInUseChangesNothingAndSaysSo) {
-  const DWORD shares[] = {0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
-  for (DWORD share : shares) {
-    SCOPED_TRACE(share == 0 ? "shared with nobody" : "shared for everything");
+  const struct {
+    const char* name;
+    DWORD share;
+    bool undo;
+  } cases[] = {{"a run, shared with nobody", 0, false},
+               {"a run, shared for everything",
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+               {"an undo", FILE_SHARE_READ, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ScratchFolder folder("in-use");
     const std::string game = folder.Path("game\\");
     ASSERT_TRUE(MakeSampleGame(game, false).ok());
     RecordingReporter first;
     ASSERT_TRUE(Patch(game, first));
     const auto before = Snapshot(game);
-    HANDLE held = CreateFileW(Wide(game + kExecutableName).c_str(), GENERIC_READ, share, nullptr,
+    HANDLE held = CreateFileW(Wide(game + kExecutableName).c_str(), GENERIC_READ, c.share, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     RecordingReporter reporter;
-    const bool done = Patch(game, reporter);
+    const bool done = c.undo ? RunRestore(game, reporter) : Patch(game, reporter);
     CloseHandle(held);
 
-    EXPECT_FALSE(done);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0],
-              "Error! Morvessan.exe is in use by another program. Close the game and press "
-              "Apply again. Nothing was changed.");
-    EXPECT_EQ(Snapshot(game), before);
+    ExpectRefusedAndUnchanged(
+        done, reporter,
+        std::string("Error! Morvessan.exe is in use by another program. Close the game and ") +
+            (c.undo ? "run the undo again" : "press Apply again") + ". Nothing was changed.",
+        game, before);
   }
 }
 
@@ -109,12 +126,10 @@ TEST(WindowsPlayersTest, AMappedExecutableIsInUseAndNothingChanges) {
     const bool done = Patch(game, reporter);
     UnmapViewOfFile(view);
 
-    EXPECT_FALSE(done);
-    ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0],
-              "Error! Morvessan.exe is in use by another program. Close the game and press "
-              "Apply again. Nothing was changed.");
-    EXPECT_EQ(Snapshot(game), before);
+    ExpectRefusedAndUnchanged(done, reporter,
+                              "Error! Morvessan.exe is in use by another program. Close the "
+                              "game and press Apply again. Nothing was changed.",
+                              game, before);
     if (readOnly) {
       EXPECT_NE(GetFileAttributesW(Wide(exe).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
       ASSERT_TRUE(SetReadOnlyMark(exe, false).ok());
@@ -154,38 +169,12 @@ TEST(WindowsPlayersTest, ABackupRecordHeldOpenIsInUseAndNothingChanges) {
   const bool done = Patch(game, reporter);
   CloseHandle(held);
 
-  EXPECT_FALSE(done);
-  ASSERT_EQ(reporter.messages.size(), 1u);
-  EXPECT_EQ(reporter.messages[0],
-            "Error! Backup\\Backup record.txt is in use by another program. Close the game and "
-            "press Apply again. Nothing was changed.");
-  EXPECT_EQ(Snapshot(game), before);
+  ExpectRefusedAndUnchanged(done, reporter,
+                            "Error! Backup\\Backup record.txt is in use by another program. "
+                            "Close the game and press Apply again. Nothing was changed.",
+                            game, before);
   RecordingReporter again;
   EXPECT_TRUE(Patch(game, again)) << again.messages.front();
-}
-
-// The undo says what to do again in its own words.
-TEST(WindowsPlayersTest, AnExecutableInUseStopsTheUndoTooAndSaysRunItAgain) {
-  ScratchFolder folder("in-use-undo");
-  const std::string game = folder.Path("game\\");
-  ASSERT_TRUE(MakeSampleGame(game, false).ok());
-  RecordingReporter first;
-  ASSERT_TRUE(Patch(game, first));
-  const auto before = Snapshot(game);
-  HANDLE held = CreateFileW(Wide(game + kExecutableName).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-
-  RecordingReporter reporter;
-  const bool done = RunRestore(game, reporter);
-  CloseHandle(held);
-
-  EXPECT_FALSE(done);
-  ASSERT_EQ(reporter.messages.size(), 1u);
-  EXPECT_EQ(reporter.messages[0],
-            "Error! Morvessan.exe is in use by another program. Close the game and run the "
-            "undo again. Nothing was changed.");
-  EXPECT_EQ(Snapshot(game), before);
 }
 
 // Game files copied from a disc are read-only. They are replaced all the
