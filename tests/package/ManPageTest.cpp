@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,10 +64,24 @@ HelpText ReadHelp(const std::string& text) {
     if (line.empty()) inExitParagraph = false;
     if (inExitParagraph) exitParagraph += line + " ";
   }
-  const std::regex status("(\\d+) (when|on) ");
-  for (std::sregex_iterator it(exitParagraph.begin(), exitParagraph.end(), status), end; it != end;
-       ++it) {
-    help.exitStatuses.push_back((*it)[1]);
+  // Each status is a number followed by " when " or " on ".
+  for (size_t at = 0; at < exitParagraph.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(exitParagraph[at]))) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < exitParagraph.size() &&
+           std::isdigit(static_cast<unsigned char>(exitParagraph[end]))) {
+      ++end;
+    }
+    const bool startsAWord =
+        at == 0 || !std::isalnum(static_cast<unsigned char>(exitParagraph[at - 1]));
+    const std::string rest = exitParagraph.substr(end, 6);
+    if (startsAWord && (StartsWith(rest, " when ") || StartsWith(rest, " on "))) {
+      help.exitStatuses.push_back(exitParagraph.substr(at, end - at));
+    }
+    at = end;
   }
   return help;
 }
@@ -75,8 +89,19 @@ HelpText ReadHelp(const std::string& text) {
 // A line of the page's source as it reads: without font changes, and with
 // roff's escaped minus as a plain one.
 std::string Plain(const std::string& roff) {
-  static const std::regex fontChange("\\\\f[BIRP]");
-  return std::regex_replace(std::regex_replace(roff, fontChange, ""), std::regex("\\\\-"), "-");
+  std::string plain;
+  for (size_t at = 0; at < roff.size(); ++at) {
+    if (roff.compare(at, 2, "\\f") == 0 && at + 2 < roff.size() &&
+        std::string("BIRP").find(roff[at + 2]) != std::string::npos) {
+      at += 2;
+    } else if (roff.compare(at, 2, "\\-") == 0) {
+      plain += '-';
+      ++at;
+    } else {
+      plain += roff[at];
+    }
+  }
+  return plain;
 }
 
 // The page's synopsis (the lines between .nf and .fi of SYNOPSIS), and the
