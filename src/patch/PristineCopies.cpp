@@ -138,24 +138,41 @@ Status NoFileStatus(const std::string& path, PathKind kind) {
 
 namespace {
 
+// One file of the backup set as the folder and the record show it, before
+// either check decides where its pristine copy is.
+struct Candidate {
+  CheckedFile checked;
+  PathKind backupKind = PathKind::kMissing;
+  const BackupRecord::Entry* entry = nullptr;  // its line in the record, if any
+
+  bool RecordedAbsent() const { return entry != nullptr && entry->absent; }
+  bool HasBackup() const { return backupKind == PathKind::kFile || entry != nullptr; }
+  // Windows' copy of the configuration where there is none and no backup
+  // of one: nothing to check, or to put back.
+  bool NoVirtualStoreCopy() const {
+    return checked.file->inVirtualStore && checked.gameKind == PathKind::kMissing &&
+           backupKind == PathKind::kMissing;
+  }
+};
+
 // Looks the game file and its backup up: neither may be a pipe, a device or
 // (the backup) a folder, and the backup may not be the game file itself.
-Status LookUpPair(const GameFolderPaths::Pair& pair, CheckedFile& checked, PathKind& gameKind,
-                  PathKind& backupKind) {
+Status LookUpFiles(const GameFolderPaths::Pair& pair, Candidate& candidate) {
+  CheckedFile& checked = candidate.checked;
+  PathKind& backupKind = candidate.backupKind;
   const GameFile& file = *pair.file;
   checked.file = &file;
   checked.game = pair.game;
   checked.backup = pair.backup;
-  Status status = QueryPathKind(checked.game, gameKind);
+  Status status = QueryPathKind(checked.game, checked.gameKind);
   if (status.ok()) status = QueryPathKind(checked.backup, backupKind);
   if (!status.ok()) return status;
-  checked.gameKind = gameKind;
-  checked.gameExists = gameKind == PathKind::kFile;
+  checked.gameExists = checked.gameKind == PathKind::kFile;
   if (backupKind != PathKind::kMissing && backupKind != PathKind::kFile) {
     return Status::Error(checked.backup + " is no file, so it can't hold the backup of " +
                          checked.game);
   }
-  if (file.kind == GameFileKind::kConfig && gameKind == PathKind::kFolder) {
+  if (file.kind == GameFileKind::kConfig && checked.gameKind == PathKind::kFolder) {
     return Status::Error(checked.game + " is no file, so the screen size can't be stored in it");
   }
   bool same = false;
@@ -194,29 +211,15 @@ bool HoldsEarlierBackups(const CheckedFolder& folder) {
          folder.files.front().pristine == CheckedFile::Pristine::kInBackup;
 }
 
-// Reads the backup, or where none is listed or present the game's own file,
-// as the pristine copy, and proves it.
-Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, bool forRestore) {
-  const GameFile& file = *pair.file;
-  CheckedFile checked;
-  PathKind gameKind = PathKind::kMissing;
-  PathKind backupKind = PathKind::kMissing;
-  Status status = LookUpPair(pair, checked, gameKind, backupKind);
+// Looks the file up, and refuses a record that contradicts the folder.
+Status LookUpCandidate(const GameFolderPaths::Pair& pair, const CheckedFolder& folder,
+                       Candidate& candidate) {
+  Status status = LookUpFiles(pair, candidate);
   if (!status.ok()) return status;
-  // Windows' copy of the configuration is the game's, never the tool's. Where
-  // there is none, the record says so: a copy that Windows makes later, at
-  // the game's first write after this run, holds this tool's size and is
-  // never saved as the game's own.
-  if (file.inVirtualStore && gameKind == PathKind::kMissing && backupKind == PathKind::kMissing) {
-    if (!forRestore && folder.record.Find(file.name) == nullptr) {
-      folder.record.SetAbsent(file.name);
-      folder.recordChanged = true;
-    }
-    return Status::Ok();
-  }
-
-  const BackupRecord::Entry* entry = folder.record.Find(file.name);
-  if (entry != nullptr && entry->absent && file.required) {
+  const GameFile& file = *pair.file;
+  candidate.entry = folder.record.Find(file.name);
+  if (candidate.NoVirtualStoreCopy() || !candidate.RecordedAbsent()) return Status::Ok();
+  if (file.required) {
     // No run records the game's executable or a background as absent: the
     // game can't be without them. Taken at its word, the record would have an
     // undo remove the file.
@@ -226,85 +229,122 @@ Status CheckPristine(const GameFolderPaths::Pair& pair, CheckedFolder& folder, b
                              ", which the game can't be without. Put the game's own " + file.name +
                              " into " + folder.backupFolder + " and remove that line");
   }
-  if (entry != nullptr && entry->absent) {
-    if (backupKind != PathKind::kMissing) {
-      return Status::Error(checked.backup + " is there, though " + folder.recordPath +
-                           " says that the game had no " + file.name +
-                           " before this tool first ran. Remove whichever of the two is wrong");
+  if (candidate.backupKind != PathKind::kMissing) {
+    return Status::Error(candidate.checked.backup + " is there, though " + folder.recordPath +
+                         " says that the game had no " + file.name +
+                         " before this tool first ran. Remove whichever of the two is wrong");
+  }
+  return Status::Ok();
+}
+
+// Reads the backup as the pristine copy and proves it: as long as the record
+// lists, with its digest, and a whole file of its kind that this tool did not
+// convert.
+Status ProveBackup(Candidate& candidate, const CheckedFolder& folder) {
+  CheckedFile& checked = candidate.checked;
+  const BackupRecord::Entry* entry = candidate.entry;
+  checked.pristine = CheckedFile::Pristine::kInBackup;
+  if (candidate.backupKind == PathKind::kFile) {
+    // The length first: a backup that grew past the record's is not read.
+    uint64_t length = 0;
+    if (entry != nullptr && QueryFileLength(checked.backup, length) && length != entry->length) {
+      return ChangedSinceSaved(checked, "length", folder.recordPath);
     }
-    checked.pristine = CheckedFile::Pristine::kNone;
-  } else if (backupKind == PathKind::kFile || entry != nullptr) {
-    checked.pristine = CheckedFile::Pristine::kInBackup;
-    if (backupKind == PathKind::kFile) {
-      // The length first: a backup that grew past the record's is not read.
-      uint64_t length = 0;
-      if (entry != nullptr && QueryFileLength(checked.backup, length) && length != entry->length) {
-        return ChangedSinceSaved(checked, "length", folder.recordPath);
-      }
-      status = ReadPristineCandidate(
-          checked.backup, entry != nullptr ? entry->length : kLongestGameFile, checked.bytes);
-      if (!status.ok()) return status;
-    }
-    if (entry != nullptr) {
-      status = CheckAgainstRecord(*entry, checked, backupKind, folder.recordPath);
-      if (!status.ok()) return status;
-    }
-    status = CheckPristineBytes(checked, checked.backup);
+    Status status = ReadPristineCandidate(
+        checked.backup, entry != nullptr ? entry->length : kLongestGameFile, checked.bytes);
     if (!status.ok()) return status;
-    if (entry == nullptr && !forRestore) {
-      // A backup of an earlier release, or of a run that was stopped before
-      // it wrote the record: recorded as it is now.
-      folder.record.SetSaved(file.name, checked.bytes.size(),
-                             ComputeSha256(checked.bytes.data(), checked.bytes.size()));
-      folder.recordChanged = true;
-    }
-  } else if (forRestore) {
+  }
+  if (entry != nullptr) {
+    Status status = CheckAgainstRecord(*entry, checked, candidate.backupKind, folder.recordPath);
+    if (!status.ok()) return status;
+  }
+  return CheckPristineBytes(checked, checked.backup);
+}
+
+void RecordSaved(const CheckedFile& checked, CheckedFolder& folder) {
+  folder.record.SetSaved(checked.file->name, checked.bytes.size(),
+                         ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+  folder.recordChanged = true;
+}
+
+void RecordAbsent(const GameFile& file, CheckedFolder& folder) {
+  folder.record.SetAbsent(file.name);
+  folder.recordChanged = true;
+}
+
+}  // namespace
+
+Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
+  const GameFile& file = *pair.file;
+  Candidate candidate;
+  Status status = LookUpCandidate(pair, folder, candidate);
+  if (!status.ok()) return status;
+  CheckedFile& checked = candidate.checked;
+  if (candidate.NoVirtualStoreCopy()) {
+    // Windows' copy of the configuration is the game's, never the tool's:
+    // the record says there is none, so that a copy that Windows makes
+    // later, at the game's first write after this run, holding this tool's
+    // size, is never saved as the game's own.
+    if (candidate.entry == nullptr) RecordAbsent(file, folder);
+    return Status::Ok();
+  }
+  if (candidate.RecordedAbsent()) {
     checked.pristine = CheckedFile::Pristine::kNone;
-    // Nothing to put back; but a file that this tool converts, found
-    // converted, would stay so: refused, as a run refuses it.
-    if (file.replacedByEveryRun && file.kind != GameFileKind::kConfig && checked.gameExists) {
-      status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
-      if (status.ok()) status = CheckPristineBytes(checked, checked.game);
-      if (!status.ok()) return status;
-      checked.bytes.clear();
-    }
+  } else if (candidate.HasBackup()) {
+    status = ProveBackup(candidate, folder);
+    if (!status.ok()) return status;
+    // A backup of an earlier release, or of a run that was stopped before
+    // it wrote the record: recorded as it is now.
+    if (candidate.entry == nullptr) RecordSaved(checked, folder);
   } else if (file.kind == GameFileKind::kConfig && !file.inVirtualStore &&
-             gameKind != PathKind::kMissing && HoldsEarlierBackups(folder)) {
+             checked.gameKind != PathKind::kMissing && HoldsEarlierBackups(folder)) {
     // Backups without the configuration's, and a record that says nothing
     // of it, are an earlier release's, which did not save it: the
     // configuration may hold that release's size, and nothing can show
     // whether it does. Not saved as the game's own; an undo leaves its size.
     checked.pristine = CheckedFile::Pristine::kNone;
-  } else if (gameKind != PathKind::kMissing) {
+  } else if (checked.gameKind != PathKind::kMissing) {
     // Read even when it is no file, so that the refusal gives the system's
     // reason.
     checked.pristine = CheckedFile::Pristine::kInGameFolder;
     status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
     if (status.ok()) status = CheckPristineBytes(checked, checked.game);
     if (!status.ok()) return status;
-    folder.record.SetSaved(file.name, checked.bytes.size(),
-                           ComputeSha256(checked.bytes.data(), checked.bytes.size()));
-    folder.recordChanged = true;
+    RecordSaved(checked, folder);
   } else if (file.required) {
     return Status::Error(StatusKind::kNotFound, "Error! " + checked.game + " not found, and " +
                                                     checked.backup + " holds no backup of it!");
   } else {
     checked.pristine = CheckedFile::Pristine::kNone;
-    folder.record.SetAbsent(file.name);
-    folder.recordChanged = true;
+    RecordAbsent(file, folder);
   }
   folder.files.push_back(std::move(checked));
   return Status::Ok();
 }
 
-}  // namespace
-
-Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
-  return CheckPristine(pair, folder, false);
-}
-
 Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
-  return CheckPristine(pair, folder, true);
+  const GameFile& file = *pair.file;
+  Candidate candidate;
+  Status status = LookUpCandidate(pair, folder, candidate);
+  if (!status.ok() || candidate.NoVirtualStoreCopy()) return status;
+  CheckedFile& checked = candidate.checked;
+  if (candidate.HasBackup() && !candidate.RecordedAbsent()) {
+    status = ProveBackup(candidate, folder);
+    if (!status.ok()) return status;
+  } else {
+    checked.pristine = CheckedFile::Pristine::kNone;
+    // Nothing to put back; but a file that this tool converts, found
+    // converted, would stay so: refused, as a run refuses it.
+    if (!candidate.RecordedAbsent() && file.replacedByEveryRun &&
+        file.kind != GameFileKind::kConfig && checked.gameExists) {
+      status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
+      if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+      if (!status.ok()) return status;
+      checked.bytes.clear();
+    }
+  }
+  folder.files.push_back(std::move(checked));
+  return Status::Ok();
 }
 
 }  // namespace mwp
