@@ -36,7 +36,10 @@ constexpr size_t kMaxSideDigits = 5;
 
 const char kProgramName[] = "morvessan-widescreen-cli";
 
-const char kUsage[] =
+// The sizes a side may have, as "800 to 16384".
+std::string SideRange(long low) { return std::to_string(low) + " to " + std::to_string(kMaxSide); }
+
+const char kUsageBeforeSides[] =
     "usage: morvessan-widescreen-cli [--game-dir DIR] [--windowed] [--] WIDTHxHEIGHT\n"
     "       morvessan-widescreen-cli [--game-dir DIR] --restore\n"
     "       morvessan-widescreen-cli --list-modes\n"
@@ -48,7 +51,9 @@ const char kUsage[] =
     "the game folder, and every run starts again from those pristine copies.\n"
     "\n"
     "  WIDTHxHEIGHT     the screen size, two decimal numbers such as 1280x720;\n"
-    "                   width 800 to 16384, height 600 to 16384\n"
+    "                   ";
+const char kUsageAfterSides[] =
+    "\n"
     "  --game-dir DIR   the game folder (default: the current directory)\n"
     "  --windowed       run the game in a window (default: fullscreen mode)\n"
     "  --restore        put the game's original files back from \"Backup/\" (an undo;\n"
@@ -109,7 +114,9 @@ bool ParseResolutionArgument(const std::string& text, long& width, long& height)
 // The usage text, and the log's path, which only the running system knows.
 void PrintUsage(std::FILE* stream) {
   const std::string log = LogFilePath();
-  WriteOutput(stream, std::string(kUsage) + "\nLog: " +
+  WriteOutput(stream, kUsageBeforeSides +
+                          ("width " + SideRange(kMinWidth) + ", height " + SideRange(kMinHeight)) +
+                          kUsageAfterSides + "\nLog: " +
                           (log.empty() ? "none (this user has no home folder)" : log) + "\n");
 }
 
@@ -273,10 +280,8 @@ int Main(int argc, char** argv) {
   long width = 0;
   long height = 0;
   if (!ParseResolutionArgument(resolution, width, height)) {
-    return UsageError(
-        "resolution must be WIDTHxHEIGHT with a width of 800 to 16384 and a "
-        "height of 600 to 16384, not \"" +
-        resolution + "\"");
+    return UsageError("resolution must be WIDTHxHEIGHT with a width of " + SideRange(kMinWidth) +
+                      " and a height of " + SideRange(kMinHeight) + ", not \"" + resolution + "\"");
   }
   PatchRequest request;
   request.gameFolder = GameFolderOf(arguments);
