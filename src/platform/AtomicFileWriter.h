@@ -13,7 +13,7 @@
 //   DurableFile, MakeDurableTogether, SyncFolders
 //                                 the one wait for the disk, and the folders'
 //                                 entries after the renames
-//   IsMarkedReadOnly, SetReadOnlyMark, ClearReadOnlyMark
+//   IsMarkedReadOnly, SetReadOnlyMark
 //
 // A failure names the destination and the system's reason.
 
@@ -169,6 +169,5 @@ Status SyncFolders(const std::vector<std::string>& folders);
 Status IsMarkedReadOnly(const std::string& path, bool& readOnly);
 // Sets or clears the mark and changes nothing else about the file's mode.
 Status SetReadOnlyMark(const std::string& path, bool marked);
-inline Status ClearReadOnlyMark(const std::string& path) { return SetReadOnlyMark(path, false); }
 
 }  // namespace mwp

@@ -396,14 +396,14 @@ TEST_F(FilesContractTest, ClearingTheReadOnlyMarkChangesNothingElse) {
   bool readOnly = false;
   ASSERT_TRUE(IsMarkedReadOnly(path, readOnly).ok());
   EXPECT_TRUE(readOnly);
-  Status status = ClearReadOnlyMark(path);
+  Status status = SetReadOnlyMark(path, false);
   ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(FileMarks(path), marks.cleared);
   ASSERT_TRUE(IsMarkedReadOnly(path, readOnly).ok());
   EXPECT_FALSE(readOnly);
 
   // A file without the mark is left alone.
-  ASSERT_TRUE(ClearReadOnlyMark(path).ok());
+  ASSERT_TRUE(SetReadOnlyMark(path, false).ok());
   EXPECT_EQ(FileMarks(path), marks.cleared);
   EXPECT_EQ(ReadText(path), "[Options]\r\n");
 }
@@ -414,7 +414,7 @@ TEST_F(FilesContractTest, ReadOnlyMarkOfAMissingFileIsAnErrorNamingIt) {
   Status status = IsMarkedReadOnly(missing, readOnly);
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(Names(status.message(), missing)) << status.message();
-  status = ClearReadOnlyMark(missing);
+  status = SetReadOnlyMark(missing, false);
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(Names(status.message(), missing)) << status.message();
   EXPECT_FALSE(std::filesystem::exists(Native(missing)));
