@@ -169,11 +169,13 @@ Status LookUpFiles(const GameFolderPaths::Pair& pair, Candidate& candidate) {
   if (!status.ok()) return status;
   checked.gameExists = checked.gameKind == PathKind::kFile;
   if (backupKind != PathKind::kMissing && backupKind != PathKind::kFile) {
-    return Status::Error(checked.backup + " is no file, so it can't hold the backup of " +
-                         checked.game);
+    return Status::Error(
+        StatusKind::kIo,
+        checked.backup + " is no file, so it can't hold the backup of " + checked.game);
   }
   if (file.kind == GameFileKind::kConfig && checked.gameKind == PathKind::kFolder) {
-    return Status::Error(checked.game + " is no file, so the screen size can't be stored in it");
+    return Status::Error(StatusKind::kIo,
+                         checked.game + " is no file, so the screen size can't be stored in it");
   }
   bool same = false;
   status = IsSameFile(checked.game, checked.backup, same);
@@ -230,9 +232,10 @@ Status LookUpCandidate(const GameFolderPaths::Pair& pair, const CheckedFolder& f
                              " into " + folder.backupFolder + " and remove that line");
   }
   if (candidate.backupKind != PathKind::kMissing) {
-    return Status::Error(candidate.checked.backup + " is there, though " + folder.recordPath +
-                         " says that the game had no " + file.name +
-                         " before this tool first ran. Remove whichever of the two is wrong");
+    return Status::Error(StatusKind::kDamaged,
+                         candidate.checked.backup + " is there, though " + folder.recordPath +
+                             " says that the game had no " + file.name +
+                             " before this tool first ran. Remove whichever of the two is wrong");
   }
   return Status::Ok();
 }
@@ -312,8 +315,8 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
     if (!status.ok()) return status;
     RecordSaved(checked, folder);
   } else if (file.required) {
-    return Status::Error(StatusKind::kNotFound, "Error! " + checked.game + " not found, and " +
-                                                    checked.backup + " holds no backup of it!");
+    return Status::Error(StatusKind::kNotFound, checked.game + " not found, and " + checked.backup +
+                                                    " holds no backup of it!");
   } else {
     checked.pristine = CheckedFile::Pristine::kNone;
     RecordAbsent(file, folder);

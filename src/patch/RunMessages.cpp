@@ -16,9 +16,7 @@ std::string Sentence(std::string text) {
 }  // namespace
 
 std::string RefusalMessage(const Status& status, Retry retry) {
-  std::string message = status.message();
-  if (message.compare(0, 6, "Error!") != 0) message = "Error! " + message;
-  message = Sentence(message);
+  std::string message = Sentence("Error! " + status.message());
   if (status.kind() == StatusKind::kInUse) {
     message += retry == Retry::kPressApply ? " Close the game and press Apply again."
                                            : " Close the game and run the undo again.";
@@ -30,9 +28,7 @@ std::string RefusalMessage(const Status& status, Retry retry) {
 }
 
 std::string HalfDoneMessage(const Status& status, const std::string& whatToDo) {
-  std::string message = status.message();
-  if (message.compare(0, 6, "Error!") != 0) message = "Error! " + message;
-  return Sentence(message) + "\n" + whatToDo;
+  return Sentence("Error! " + status.message()) + "\n" + whatToDo;
 }
 
 Status Refusal(const Status& status, Retry retry) {

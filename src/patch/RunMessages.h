@@ -12,8 +12,8 @@ namespace mwp {
 enum class Retry { kPressApply, kRunTheUndo };
 
 // "Error! <message>. Nothing was changed.": the one voice of every failure
-// that leaves the game folder as it was. A message that already starts with
-// "Error!" or ends in a stop keeps it, so nothing is said twice. By the
+// that leaves the game folder as it was. A message that ends in a stop (or
+// an exclamation) keeps it, so nothing is said twice. By the
 // failure's kind it says what to do: a file in use is to be closed and the
 // run or the undo tried again (`retry`), and access denied gets the system's
 // way out of a protected folder.
