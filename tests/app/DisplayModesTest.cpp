@@ -8,6 +8,7 @@
 
 #include "app/DisplayModeList.h"
 #include "platform/DisplayModes.h"
+#include "support/HeldXConnection.h"
 #include "support/XrandrSizes.h"
 
 namespace mwp {
@@ -51,6 +52,10 @@ class ScopedEnvironment {
 
 TEST(DisplayModesTest, ReportsEachSizeOfTheServerOnceAtEachDepthSmallestFirst) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server: DISPLAY is unset";
+  // xrandr's connection and then the lookup's: between them the server must
+  // not be left without clients, or a resetting Xvfb refuses the lookup.
+  const HeldXConnection held;
+  ASSERT_TRUE(held.open());
   std::vector<Mode> expected;
   for (const ScreenSize& size : SizesReportedByXrandr()) {
     for (uint32_t depth : {8u, 16u, 32u}) expected.emplace_back(size.first, size.second, depth);
@@ -58,7 +63,8 @@ TEST(DisplayModesTest, ReportsEachSizeOfTheServerOnceAtEachDepthSmallestFirst) {
   ASSERT_FALSE(expected.empty());
 
   std::vector<ReportedDisplayMode> modes;
-  ASSERT_TRUE(EnumerateDisplayModes(modes).ok());
+  const Status status = EnumerateDisplayModes(modes);
+  ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(AsTuples(modes), expected);
 }
 
