@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/DisplayModeList.h"
 #include "platform/DisplayModes.h"
+#include "support/EnvironmentChange.h"
 #include "support/HeldXConnection.h"
 #include "support/XrandrSizes.h"
 
 namespace mwp {
 namespace {
 
+using testing_support::EnvironmentChange;
 using Mode = std::tuple<int32_t, int32_t, uint32_t>;
 
 std::vector<Mode> AsTuples(const std::vector<ReportedDisplayMode>& modes) {
@@ -23,32 +24,6 @@ std::vector<Mode> AsTuples(const std::vector<ReportedDisplayMode>& modes) {
   }
   return tuples;
 }
-
-// Sets an environment variable, or removes it, for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 TEST(DisplayModesTest, ReportsEachSizeOfTheServerOnceAtEachDepthSmallestFirst) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server: DISPLAY is unset";
@@ -69,7 +44,7 @@ TEST(DisplayModesTest, ReportsEachSizeOfTheServerOnceAtEachDepthSmallestFirst) {
 }
 
 TEST(DisplayModesTest, WithoutAnXServerNothingIsReportedOrListedAndTheReasonIsGiven) {
-  ScopedEnvironment noDisplay("DISPLAY", nullptr);
+  EnvironmentChange noDisplay("DISPLAY", nullptr);
   std::vector<ReportedDisplayMode> modes = {{1024, 768, 16}};
   const Status status = EnumerateDisplayModes(modes);
   EXPECT_FALSE(status.ok());
@@ -82,7 +57,7 @@ TEST(DisplayModesTest, WithoutAnXServerNothingIsReportedOrListedAndTheReasonIsGi
 }
 
 TEST(DisplayModesTest, ADisplayThatCannotBeOpenedIsNamed) {
-  ScopedEnvironment unreachable("DISPLAY", ":4095");
+  EnvironmentChange unreachable("DISPLAY", ":4095");
   std::vector<ReportedDisplayMode> modes;
   const Status status = EnumerateDisplayModes(modes);
   EXPECT_FALSE(status.ok());
