@@ -16,24 +16,23 @@ jobs=$(nproc)
 # A private X server for the dialog tests; CI has no display of its own.
 # -noreset: by default the server resets whenever its last client leaves, and
 # a test connecting during that reset would find no server.
+# -displayfd: the server takes the first free display number itself, under
+# its lock file, so two test runs started at once never share one.
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+display_file=$(mktemp)
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+}
 trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
 display=""
-for number in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    display=$number
-    break
-  fi
+for _ in $(seq 1 50); do
+  display=$(head -n 1 "$display_file")
+  [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
 done
-if [ -n "$display" ]; then
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-  done
-fi
 # Without a server of their own the dialog tests skip, rather than open windows
 # on whatever display the caller has.
 if [ -n "$display" ] && [ -e "/tmp/.X11-unix/X$display" ]; then
