@@ -259,7 +259,18 @@ void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   // The user picks a resolution; none is chosen for them.
   ModeListBox->SetSelection(wxNOT_FOUND);
   // Asked once the dialog is on the screen, for the chooser to stand over it.
-  if (!HoldsTheGame(gameFolder_)) CallAfter(&MorvessanWidescreenPatchDialog::AskForGameFolder);
+  if (!HoldsTheGame(gameFolder_)) {
+    CallAfter(&MorvessanWidescreenPatchDialog::AskForGameFolder);
+  } else {
+    TidyGameFolder();
+  }
+}
+
+// What a run cut off in the game folder left behind goes, and the player
+// learns that "Apply" completes it.
+void MorvessanWidescreenPatchDialog::TidyGameFolder() {
+  DialogRunReporter reporter(*LogTextCtrl);
+  TidyGameFolderAtStart(gameFolder_, "Press Apply to complete it.", reporter);
 }
 
 void MorvessanWidescreenPatchDialog::AskForGameFolder() {
@@ -287,6 +298,7 @@ void MorvessanWidescreenPatchDialog::AskForGameFolder() {
   if (!IsSameFile(gameFolder_, CurrentDirectoryWithSeparator(), current).ok() || !current) {
     LogTextCtrl->AppendText(ToDisplayText("Game folder: " + gameFolder_ + "\n"));
   }
+  TidyGameFolder();
 }
 
 // Every handler is bound at run time; the table stays empty.

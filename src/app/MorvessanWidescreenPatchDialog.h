@@ -60,6 +60,9 @@ class MorvessanWidescreenPatchDialog : public wxDialog {
   // Offers the game folders that the search finds, or the home folder, in a
   // folder chooser until the player picks a folder with the game or cancels.
   void AskForGameFolder();
+  // Removes what interrupted runs left in the game folder and says when one
+  // was cut off there.
+  void TidyGameFolder();
 
   // What "Apply" converts, with a trailing separator.
   std::string gameFolder_;

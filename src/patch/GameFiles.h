@@ -38,6 +38,8 @@ inline constexpr const char* kBackgroundNames[kBackgroundCount] = {
 
 // The record of the backups, in the backup folder (see BackupRecord.h).
 inline constexpr char kBackupRecordName[] = "Backup record.txt";
+// The mark of a swap in progress, in the backup folder (see SwapMark.h).
+inline constexpr char kSwapMarkName[] = "Swap in progress.txt";
 
 // No file of the backup set is anywhere near this long (the executable, the
 // longest, is about 3 MiB), nor the record, a line or two for each file: a

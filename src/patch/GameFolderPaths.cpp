@@ -19,6 +19,7 @@ Status FindGameFolderPaths(const std::string& gameFolder, GameFolderPaths& paths
   Status status = FindAsTheGameDoes(gameFolder, kArchiveName, paths.archive);
   if (status.ok()) status = FindAsTheGameDoes(gameFolder, kBackupFolderName, paths.backupFolder);
   if (status.ok()) status = FindAsTheGameDoes(paths.backupFolder, kBackupRecordName, paths.record);
+  if (status.ok()) status = FindAsTheGameDoes(paths.backupFolder, kSwapMarkName, paths.swapMark);
   for (const GameFile& file : kBackupSet) {
     GameFolderPaths::Pair pair;
     pair.file = &file;

@@ -30,6 +30,7 @@ struct GameFolderPaths {
   std::string archive;       // the archive that must be extracted first
   std::string backupFolder;  // ends in a separator
   std::string record;        // the record of the backups
+  std::string swapMark;      // the mark of a swap in progress
   // The rows of kBackupSet in their order, then Windows' copy of the
   // configuration where the system keeps one for the game.
   std::vector<Pair> files;

@@ -4,12 +4,12 @@
 
 #include "base/ContentFingerprint.h"
 #include "exepatch/ExePatcher.h"
-#include "patch/Backups.h"
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
 #include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
+#include "patch/StagedRun.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
@@ -30,37 +30,18 @@ bool CheckArchiveExtracted(const GameFolderPaths& paths, RunReporter& reporter) 
   return false;
 }
 
-// One run works in three stages, so that it changes all or nothing:
-// 1. checks, under the folder's lock, of everything that can be known before
-//    a change, the backups proven against their record (a refusal leaves the
-//    folder as it was);
-// 2. the backups that are still missing, written from the bytes that the
-//    checks read and proved, and published, each complete or absent, before
-//    any game file is swapped;
-// 3. every new game file, and the record when it changed, written under a
-//    temporary name beside its destination, and only when all are complete,
-//    swapped into place one after another, each replaced file kept under a
-//    second name until the last swap has succeeded.
-// The new files of stages 2 and 3 go to disk together, with one wait, before
-// the first of them is published.
-// A failure in stage 2 or 3, a failed swap included, puts back what was
-// swapped and removes the temporaries and the backups that this run made:
-// the folder is as it was. A run killed during the swaps leaves a folder
-// that the next run completes from the backups.
-// Nothing of the run is left staged while the user reads a message: those
-// that arise while files are staged wait until the files are swapped or
-// discarded, and are then shown in the order they arose.
-class Run {
+// A patch run in the stages of StagedRun: the game files staged from their
+// pristine copies, proven by the checks, and the backups still missing
+// written from the same bytes.
+class Run : public StagedRun {
  public:
   Run(const PatchRequest& request, RunReporter& reporter)
-      : request_(request), reporter_(reporter), game_(request.gameFolder) {}
-
-  bool Execute();
+      : StagedRun(request.gameFolder, reporter, kPatchRunWords), request_(request) {}
 
  private:
-  bool Report(const Status& status, bool undone);
-  void RemoveNewBackups();
-  bool CheckRequest();
+  bool CheckRequest() override;
+  Status Check() override;
+  Status Stage() override;
   Status StageBackups();
   Status StageGameFiles();
   Status StageHudImages();
@@ -70,67 +51,8 @@ class Run {
   Status TakeWidening(const WidenResult& widening);
 
   const PatchRequest& request_;
-  RunReporter& reporter_;
-  const std::string game_;
   TargetResolution target_;
-  GameFolderPaths paths_;
-  CheckedFolder checked_;
-  // What stage 2 made, so that a failure can take it back.
-  std::vector<std::string> newBackups_;
-  bool madeBackupFolder_ = false;
-  StagedFiles backups_;  // the backups still missing: all new files
-  StagedFiles staged_;
-  // Messages for the user that arose while files were staged.
-  std::vector<std::string> heldMessages_;
 };
-
-// Runs under the folder's lock, which the caller holds.
-bool Run::Execute() {
-  if (!FindPathsOfGameFolder(game_, paths_, reporter_)) return false;
-  if (!CheckRequest()) return false;
-  RemoveLeftoverTemporaries(paths_);
-  Status checks = CheckGameFolderBeforeChanges(paths_, checked_);
-  if (!checks.ok()) {
-    // A probe of the write checks whose removal failed goes with the other
-    // leftovers, if it will go now.
-    RemoveLeftoverTemporaries(paths_);
-    reporter_.ShowMessage(checks.message());
-    return false;
-  }
-  reporter_.Note(std::string("Pristine ") + kExecutableName + ": " +
-                 ContentFingerprint(checked_.Of(kExecutableName).bytes) + "\n");
-
-  Status status = StageBackups();
-  if (status.ok()) status = StageGameFiles();
-  // One wait for the disk serves the new backups and the new game files.
-  if (status.ok()) status = WaitForDisk({&backups_, &staged_});
-  bool backedUp = true;
-  if (status.ok()) status = backups_.PublishAll(backedUp);
-  bool undone = true;
-  if (status.ok()) status = staged_.PublishAll(undone);
-  return Report(status, undone);
-}
-
-// Says once how the run ended, once nothing of it is left staged.
-bool Run::Report(const Status& status, bool undone) {
-  if (!status.ok() && undone) {
-    // Everything the run did is taken back: the folder is as it was.
-    staged_.DiscardAll();
-    backups_.DiscardAll();
-    RemoveNewBackups();
-  }
-  for (const std::string& message : heldMessages_) reporter_.ShowMessage(message);
-  heldMessages_.clear();
-  if (status.ok()) {
-    reporter_.Log("Done!\n");
-  } else if (undone) {
-    reporter_.ShowMessage(RefusalMessage(status));
-  } else {
-    reporter_.ShowMessage(
-        HalfDoneMessage(status, "The game folder is half converted; run the tool again."));
-  }
-  return status.ok();
-}
 
 bool Run::CheckRequest() {
   if (!CheckArchiveExtracted(paths_, reporter_)) return false;
@@ -147,33 +69,40 @@ bool Run::CheckRequest() {
   return true;
 }
 
-// The backups still missing, written now and published once the new game
-// files are written too, so that one wait for the disk serves both; and
-// before any game file changes, since the swaps rely on them.
-Status Run::StageBackups() {
-  if (!checked_.backupFolderExists) {
-    Status status = EnsureBackupFolder(paths_.backupFolder);
-    if (!status.ok()) return status;
-    madeBackupFolder_ = true;
-  }
-  for (const CheckedFile& file : checked_.files) {
-    if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    Status status = StageContents(file.bytes.data(), file.bytes.size(), backups_.Add(file.backup));
-    if (!status.ok()) return status;
-    newBackups_.push_back(file.backup);
-  }
-  if (!checked_.recordChanged) return Status::Ok();
-  // Published first, before any game file: from then on it proves the
-  // backups that the swaps rely on.
-  const std::string record = checked_.record.Format();
-  return StageContents(record.data(), record.size(), staged_.Add(checked_.recordPath));
+Status Run::Check() {
+  Status status = CheckGameFolderBeforeChanges(paths_, checked_);
+  if (!status.ok()) return status;
+  reporter_.Note(std::string("Pristine ") + kExecutableName + ": " +
+                 ContentFingerprint(checked_.Of(kExecutableName).bytes) + "\n");
+  return status;
 }
 
-void Run::RemoveNewBackups() {
-  for (const std::string& backup : newBackups_) (void)RemoveFile(backup);
-  newBackups_.clear();
-  if (madeBackupFolder_) (void)RemoveEmptyFolder(paths_.backupFolder);
-  madeBackupFolder_ = false;
+Status Run::Stage() {
+  Status status = StageBackups();
+  if (status.ok()) status = StageGameFiles();
+  return status;
+}
+
+// The backups still missing, written from the bytes that the checks read and
+// proved, each keeping its game file's mode; and the record that vouches for
+// them.
+Status Run::StageBackups() {
+  for (const CheckedFile& file : checked_.files) {
+    if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
+    Status status =
+        new_backups().Add(file.backup.substr(FolderOf(file.backup).size()), file.bytes, file.game);
+    if (!status.ok()) return status;
+  }
+  if (!checked_.recordChanged) return Status::Ok();
+  const std::string text = checked_.record.Format();
+  const std::vector<uint8_t> record(text.begin(), text.end());
+  if (new_backups().InNewFolder()) {
+    return new_backups().Add(checked_.recordPath.substr(FolderOf(checked_.recordPath).size()),
+                             record);
+  }
+  // Swapped first of the game files, after the backups it vouches for are
+  // published, so that it never lists one that is not there.
+  return staged_.AddContents(checked_.recordPath, record.data(), record.size());
 }
 
 Status Run::StageGameFiles() {

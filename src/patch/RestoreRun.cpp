@@ -9,6 +9,7 @@
 #include "patch/RunChecks.h"
 #include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
+#include "patch/StagedRun.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
@@ -67,88 +68,45 @@ Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& stag
                        staged.Add(config, ReadOnlyMark::kDropped));
 }
 
-// An undo works in the patch run's stages, so that it too changes all or
-// nothing:
-// 1. checks, under the folder's lock: the record and the backups agree, each
-//    backup present is a whole file of its kind, and each game file that is
-//    put back or removed can be (a refusal leaves the folder as it was);
-// 2. every game file's restored version written under a temporary name
-//    beside it, and every removal noted;
-// 3. when all are complete, swapped into place one after another, each
-//    replaced file kept under a second name until the last swap has
-//    succeeded.
-// A failure in stage 2 or 3 puts back what was swapped and removes the
-// temporaries: the folder is as it was. The backups are only read.
-class Restore {
+// An undo in the stages of StagedRun: the record and the backups agree,
+// each backup present is a whole file of its kind, and each game file that is
+// put back or removed can be; then every game file's restored version is
+// staged, and every removal noted. The backups are only read.
+class Restore : public StagedRun {
  public:
   Restore(const std::string& gameFolder, RunReporter& reporter)
-      : game_(gameFolder), reporter_(reporter) {}
-
-  bool Execute();
+      : StagedRun(gameFolder, reporter, kUndoWords) {}
 
  private:
-  bool CheckFolder();
+  bool CheckRequest() override;
+  Status Check() override;
+  Status Stage() override;
   Status StageGameFiles();
   Status StageGameFile(const CheckedFile& file);
   Status StageFileTheGameHadNot(const CheckedFile& file, const std::string& relative);
-  bool Report(const Status& status, bool undone);
-
-  const std::string game_;
-  RunReporter& reporter_;
-  GameFolderPaths paths_;
-  CheckedFolder checked_;
-  StagedFiles staged_;
-  // What the undo did, file by file, logged once it is done.
-  std::vector<std::string> restored_;
 };
 
-// Runs under the folder's lock, which the caller holds.
-bool Restore::Execute() {
-  if (!CheckFolder()) return false;
-  reporter_.Log("Restoring the original game files...\n");
-  Status status = StageGameFiles();
-  bool undone = true;
-  if (status.ok()) status = staged_.PublishAll(undone);
-  return Report(status, undone);
+bool Restore::CheckRequest() {
+  if (DirExists(paths_.backupFolder)) return true;
+  reporter_.ShowMessage("Error! " + paths_.backupFolder +
+                        " not found: there are no original game files to put back!");
+  return false;
 }
 
-bool Restore::CheckFolder() {
-  if (!FindPathsOfGameFolder(game_, paths_, reporter_)) return false;
-  if (!DirExists(paths_.backupFolder)) {
-    reporter_.ShowMessage("Error! " + paths_.backupFolder +
-                          " not found: there are no original game files to put back!");
-    return false;
-  }
-  RemoveLeftoverTemporaries(paths_);
+Status Restore::Check() {
   Status status = CheckBackupsBeforeRestore(paths_, checked_);
-  if (!status.ok()) {
-    // A probe of the write checks whose removal failed goes with the other
-    // leftovers, if it will go now.
-    RemoveLeftoverTemporaries(paths_);
-    reporter_.ShowMessage(status.message());
-    return false;
-  }
+  if (!status.ok()) return status;
   for (const CheckedFile& file : checked_.files) {
     if (file.file->kind != GameFileKind::kExecutable || file.bytes.empty()) continue;
     reporter_.Note("Backup of " + std::string(file.file->name) + ": " +
                    ContentFingerprint(file.bytes) + "\n");
   }
-  return true;
+  return status;
 }
 
-// Says once how the undo ended, once nothing of it is left staged.
-bool Restore::Report(const Status& status, bool undone) {
-  if (status.ok()) {
-    for (const std::string& line : restored_) reporter_.Log(line);
-    reporter_.Log("Done!\n");
-  } else if (undone) {
-    staged_.DiscardAll();
-    reporter_.ShowMessage(RefusalMessage(status, Retry::kRunTheUndo));
-  } else {
-    reporter_.ShowMessage(
-        HalfDoneMessage(status, "The game folder is half restored; run the restore again."));
-  }
-  return status.ok();
+Status Restore::Stage() {
+  reporter_.Log("Restoring the original game files...\n");
+  return StageGameFiles();
 }
 
 Status Restore::StageGameFiles() {
@@ -167,15 +125,15 @@ Status Restore::StageGameFile(const CheckedFile& file) {
   const bool isConfig = file.file->kind == GameFileKind::kConfig;
   const CheckedFile& ownConfig = checked_.Of(kConfigName);
   if (IsGoneFromVirtualStore(file)) {
-    restored_.push_back(VirtualStoreCopyGoneLine(file.game));
+    doneLines_.push_back(VirtualStoreCopyGoneLine(file.game));
     return Status::Ok();
   }
   if (file.file->inVirtualStore && file.pristine == CheckedFile::Pristine::kNone &&
       file.gameExists && ownConfig.pristine == CheckedFile::Pristine::kInBackup) {
     // A copy that Windows made after the first run: the game's own size is
     // the one its folder's configuration had then.
-    restored_.push_back("Put back " + relative + ": screen size of " + kBackupFolderName +
-                        kConfigName + " put back\n");
+    doneLines_.push_back("Put back " + relative + ": screen size of " + kBackupFolderName +
+                         kConfigName + " put back\n");
     return StageRestoredConfig(file.game, ownConfig.bytes,
                                staged_.Add(file.game, ReadOnlyMark::kDropped));
   }
@@ -183,13 +141,17 @@ Status Restore::StageGameFile(const CheckedFile& file) {
     return StageFileTheGameHadNot(file, relative);
   }
   if (isConfig && file.gameExists) {
-    restored_.push_back("Put back " + relative + ": screen size put back\n");
-    return StageRestoredConfig(file.game, file.bytes,
-                               staged_.Add(file.game, ReadOnlyMark::kDropped));
+    doneLines_.push_back("Put back " + relative + ": screen size put back\n");
+    // With the mode of its backup, which is the game's own: a read-only
+    // mark that the run dropped comes back.
+    AtomicFileWriter& writer = staged_.Add(file.game);
+    writer.TakeModeFrom(file.backup);
+    return StageRestoredConfig(file.game, file.bytes, writer);
   }
   // A configuration that has gone comes back whole.
-  restored_.push_back("Put back " + relative + "\n");
-  return StageContents(file.bytes.data(), file.bytes.size(), staged_.Add(file.game));
+  doneLines_.push_back("Put back " + relative + "\n");
+  return staged_.AddContents(file.game, file.bytes.data(), file.bytes.size(),
+                             ReadOnlyMark::kCarried, isConfig ? file.backup : "");
 }
 
 // A file without a backup: one the record lists, the game having had none,
@@ -205,13 +167,13 @@ Status Restore::StageFileTheGameHadNot(const CheckedFile& file, const std::strin
     } else {
       staged_.AddRemoval(file.game);
     }
-    restored_.push_back(
+    doneLines_.push_back(
         (removed ? "Removed " + relative : "Removed the screen size from " + relative) +
         ": the game had none before this tool made it\n");
     return status;
   }
   if (isConfig && file.gameExists) {
-    restored_.push_back("Put back " + relative + ": no backup, its screen size stays as it is\n");
+    doneLines_.push_back("Put back " + relative + ": no backup, its screen size stays as it is\n");
   }
   return Status::Ok();
 }

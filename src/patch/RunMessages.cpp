@@ -35,6 +35,59 @@ Status Refusal(const Status& status, Retry retry) {
   return Status::Error(status.kind(), RefusalMessage(status, retry), status.reason());
 }
 
+const OperationWords kPatchRunWords = {
+    Retry::kPressApply,
+    "The game folder is half converted; run the tool again.",
+    "The game files are converted, but the change may not survive a power cut; run the tool "
+    "again to be sure of it.",
+    "this run completes it",
+};
+
+const OperationWords kUndoWords = {
+    Retry::kRunTheUndo,
+    "The game folder is half restored; run the restore again.",
+    "The game's own files are back, but the change may not survive a power cut; run the undo "
+    "again to be sure of it.",
+    "this undo puts the game's own files back",
+};
+
+namespace {
+
+constexpr char kCutOffSwap[] =
+    "A run of this tool was cut off here before it finished: some game files are new and "
+    "others not";
+
+}  // namespace
+
+std::string CutOffSwapLine(const OperationWords& words) {
+  return std::string(kCutOffSwap) + "; " + words.onCutOffSwap + ".\n";
+}
+
+std::string CutOffSwapAtStartLine(const std::string& whatCompletesIt) {
+  return std::string(kCutOffSwap) + ". " + whatCompletesIt + "\n";
+}
+
+std::string SwapMarkText() {
+  return "Morvessan Widescreen Patch is replacing the game's files with their new versions.\n"
+         "If this file is still here while the tool is not running, a run or an undo was cut\n"
+         "off before it finished, and some game files are new and others not. Run the tool\n"
+         "again (\"Apply\", or the same command) to complete it, or undo it; either removes\n"
+         "this file.\n";
+}
+
+std::string LeftoverLine(const Status& removal) {
+  return Sentence(removal.message()) + " It takes room but does no harm; the tool removes it " +
+         "when it next starts.\n";
+}
+
+std::string DoneLine(size_t leftovers) {
+  if (leftovers == 0) return "Done!\n";
+  return "Done, but " +
+         (leftovers == 1 ? std::string("a leftover file")
+                         : std::to_string(leftovers) + " leftover files") +
+         " could not be removed (see above).\n";
+}
+
 std::string VirtualStoreCopyGoneLine(const std::string& path) {
   return "Windows' copy of the configuration, " + path +
          ", is gone: the game reads the one in its folder\n";

@@ -11,6 +11,19 @@ namespace mwp {
 // What the user does again once the file that another program held is free.
 enum class Retry { kPressApply, kRunTheUndo };
 
+// The words that differ between a patch run and an undo.
+struct OperationWords {
+  Retry retry;
+  // After a failure that left the folder half changed.
+  const char* halfDone;
+  // After a failure to force the swapped files to disk.
+  const char* notDurable;
+  // What this operation does with a swap that was cut off.
+  const char* onCutOffSwap;
+};
+extern const OperationWords kPatchRunWords;
+extern const OperationWords kUndoWords;
+
 // "Error! <message>. Nothing was changed.": the one voice of every failure
 // that leaves the game folder as it was. A message that ends in a stop (or
 // an exclamation) keeps it, so nothing is said twice. By the
@@ -23,6 +36,18 @@ std::string RefusalMessage(const Status& status, Retry retry = Retry::kPressAppl
 std::string HalfDoneMessage(const Status& status, const std::string& whatToDo);
 // The same refusal as a Status, keeping the kind and the system's reason.
 Status Refusal(const Status& status, Retry retry);
+
+// The log line that says that a swap was cut off before this operation.
+std::string CutOffSwapLine(const OperationWords& words);
+// The same, for a front end that finds the mark when it starts.
+std::string CutOffSwapAtStartLine(const std::string& whatCompletesIt);
+// The text of the mark of a swap in progress, for a player who finds it.
+std::string SwapMarkText();
+// The log line for a file of a complete swap that could not be removed.
+std::string LeftoverLine(const Status& removal);
+// The closing line of an operation that succeeded, with `leftovers` files
+// that could not be removed.
+std::string DoneLine(size_t leftovers);
 
 // The log line that says that Windows' copy of the configuration, saved by
 // an earlier run, has gone since.

@@ -5,9 +5,11 @@
 
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
 #include "platform/FolderLock.h"
+#include "platform/PathSeparator.h"
 
 namespace mwp {
 namespace {
@@ -76,6 +78,24 @@ bool FindPathsOfGameFolder(const std::string& gameFolder, GameFolderPaths& paths
   return false;
 }
 
+namespace {
+
+// A first run's backups, left by a run stopped before they became the
+// backup folder: every file in it is the tool's.
+void RemoveLeftoverFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!ListFolder(folder, names).ok()) return;
+  for (const std::string& name : names) {
+    // A backup keeps its game file's read-only mark, which Windows would let
+    // stand in the way of the removal.
+    (void)SetReadOnlyMark(folder + name, false);
+    (void)RemoveFile(folder + name);
+  }
+  (void)RemoveEmptyFolder(folder);
+}
+
+}  // namespace
+
 void RemoveLeftoverTemporaries(const GameFolderPaths& paths) {
   std::set<std::string> folders = {paths.gameFolder, paths.backupFolder};
   for (const GameFolderPaths::Pair& pair : paths.files) {
@@ -86,11 +106,27 @@ void RemoveLeftoverTemporaries(const GameFolderPaths& paths) {
   for (const std::string& folder : folders) {
     if (!ListFolder(folder, names).ok()) continue;
     for (const std::string& name : names) {
-      if (IsTemporaryName(name) || IsOlderTemporaryName(name)) {
+      if (!IsTemporaryName(name) && !IsOlderTemporaryName(name)) continue;
+      if (folder == paths.gameFolder && DirExists(folder + name)) {
+        RemoveLeftoverFolder(folder + name + MWP_SEP);
+      } else {
         (void)RemoveFile(folder + name);
       }
     }
   }
+}
+
+bool HoldsCutOffSwap(const GameFolderPaths& paths) { return FileExists(paths.swapMark); }
+
+void TidyGameFolderAtStart(const std::string& gameFolder, const std::string& whatCompletesIt,
+                           RunReporter& reporter) {
+  FolderLock lock;
+  bool busy = false;
+  if (!lock.TryAcquire(gameFolder, busy).ok() || busy) return;
+  GameFolderPaths paths;
+  if (!FindGameFolderPaths(gameFolder, paths).ok()) return;
+  if (HoldsCutOffSwap(paths)) reporter.Log(CutOffSwapAtStartLine(whatCompletesIt));
+  RemoveLeftoverTemporaries(paths);
 }
 
 }  // namespace mwp

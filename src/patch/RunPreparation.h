@@ -34,11 +34,25 @@ bool FindPathsOfGameFolder(const std::string& gameFolder, GameFolderPaths& paths
                            RunReporter& reporter);
 
 // Removes the temporary files that an interrupted run (a kill, a power cut)
-// left beside the game files and in the backup folder. Only names of the
-// temporary pattern are touched, and those of the game's files in the pattern
-// that older versions of this tool used (".<name>.tmp" and up to six digits).
-// Must be called with the folder's lock held, so that no running run's files
-// are taken. A leftover that can't be removed is harmless and left.
+// left beside the game files and in the backup folder, and the temporary
+// folders that held a first run's backups before they became the backup
+// folder. Only names of the temporary pattern are touched, and those of the
+// game's files in the pattern that older versions of this tool used
+// (".<name>.tmp" and up to six digits). Must be called with the folder's lock
+// held, so that no running run's files are taken. A leftover that can't be
+// removed is harmless and left.
 void RemoveLeftoverTemporaries(const GameFolderPaths& paths);
+
+// Whether a run or an undo was cut off while it swapped the game files: the
+// mark of its swap is still there. Asked under the folder's lock, or the
+// swap of a run that is working may be taken for one.
+bool HoldsCutOffSwap(const GameFolderPaths& paths);
+
+// What a front end does when it starts on a game folder, unless another run
+// is working there: removes what interrupted runs left behind, and logs one
+// line when a swap was cut off, ending in `whatCompletesIt` (for instance
+// "Press Apply to complete it."). Says nothing else and never waits.
+void TidyGameFolderAtStart(const std::string& gameFolder, const std::string& whatCompletesIt,
+                           RunReporter& reporter);
 
 }  // namespace mwp

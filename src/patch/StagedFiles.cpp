@@ -116,6 +116,13 @@ void StagedFiles::AddUnchanged(const std::string& destination) {
   unchanged_.push_back(destination);
 }
 
+Status StagedFiles::AddContents(const std::string& destination, const void* contents, size_t size,
+                                ReadOnlyMark mark, const std::string& modeFrom) {
+  AtomicFileWriter& writer = Add(destination, mark);
+  if (!modeFrom.empty()) writer.TakeModeFrom(modeFrom);
+  return StageContents(contents, size, writer);
+}
+
 Status StagedFiles::AddIfChanged(const std::string& destination,
                                  const std::vector<uint8_t>& contents) {
   if (HoldsAlready(destination, contents)) {
@@ -145,7 +152,7 @@ Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::st
 std::vector<DurableFile> StagedFiles::FilesToMakeDurable() const {
   std::vector<DurableFile> files;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    if (writer->finished()) files.push_back({writer->temporaryPath(), writer->destination()});
+    if (writer->finished()) files.push_back({writer->temporaryPath(), writer->shown()});
   }
   // A file left as it is may still be on its way to disk from an earlier
   // run that was stopped: it goes with the others.
@@ -173,12 +180,12 @@ Status WaitForDisk(std::initializer_list<StagedFiles*> sets) {
   return status;
 }
 
-Status StagedFiles::PublishAll(bool& undone) {
-  undone = true;
+Status StagedFiles::PublishAll(PublishOutcome& outcome) {
+  outcome = PublishOutcome{};
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
     if (!writer->finished()) {
       return Status::Error(StatusKind::kIo,
-                           "Can't write " + writer->destination() + ": its new content is missing");
+                           "Can't write " + writer->shown() + ": its new content is missing");
     }
   }
   std::vector<std::string> folders;
@@ -211,28 +218,29 @@ Status StagedFiles::PublishAll(bool& undone) {
     if (swap.kept.empty()) continue;
     failure = RemoveFile(destination);
     if (!failure.ok()) {
-      if (!swap.kept.empty()) (void)RemoveFile(swap.kept);
+      (void)RemoveFile(swap.kept);
       break;
     }
     swapped.push_back(swap);
   }
   if (!failure.ok()) {
-    Status putBack = PutBack(swapped);
-    undone = putBack.ok();
+    // After an undo, only the second names whose file could not be put back
+    // are left, as the last copies of what they held.
+    outcome.state =
+        PutBack(swapped).ok() ? PublishOutcome::State::kAsItWas : PublishOutcome::State::kHalfDone;
     DiscardAll();
+    return failure;
   }
-  // The second names are no longer needed once the swap is complete. After an
-  // undo, only those whose file could not be put back are left, as the last
-  // copies of what they held. One that can't be removed is a leftover that
-  // the next run removes.
-  if (failure.ok()) {
-    for (const Swapped& swap : swapped) (void)RemoveFile(swap.kept);
-    // The new names on disk too, before the run says it is done. A failure
-    // here loses nothing: every file is whole, old or new, whatever the
-    // folder remembers after a power cut.
-    (void)SyncFolders(folders);
+  outcome.state = PublishOutcome::State::kComplete;
+  // The second names are no longer needed once the swap is complete.
+  for (const Swapped& swap : swapped) {
+    Status removed = RemoveFile(swap.kept);
+    if (!removed.ok()) outcome.leftovers.push_back(removed);
   }
-  return failure;
+  // The new names on disk too, before the run says it is done. Every file is
+  // whole, old or new, whatever the folder remembers after a power cut; but
+  // which of the two it is, is not known until the folders are on disk.
+  return SyncFolders(folders);
 }
 
 void StagedFiles::DiscardAll() {

@@ -10,6 +10,20 @@
 
 namespace mwp {
 
+// How a PublishAll ended.
+struct PublishOutcome {
+  enum class State {
+    kAsItWas,   // nothing swapped, or everything swapped put back
+    kHalfDone,  // a swap failed and a file could not be put back
+    kComplete,  // every file swapped into place
+  };
+  State state = State::kAsItWas;
+  // Files of the swap that could not be removed once it was complete (the
+  // second names of the files replaced): harmless, but taking room until the
+  // next run removes them. Each names the file and the reason.
+  std::vector<Status> leftovers;
+};
+
 // The new versions of several game files. Each is written in full under a
 // temporary name beside its game file; only when every one is complete are
 // they swapped into place, one after another. Until then no game file has
@@ -31,6 +45,13 @@ class StagedFiles {
   // size): nothing is written or swapped, but it goes to disk with the others
   // as if it had been.
   void AddUnchanged(const std::string& destination);
+
+  // `size` bytes at `contents` staged as the new `destination` and finished.
+  // It takes its read-only mark as `mark` says, and its mode from `modeFrom`
+  // when that is given (AtomicFileWriter::TakeModeFrom). An error names
+  // `destination`.
+  Status AddContents(const std::string& destination, const void* contents, size_t size,
+                     ReadOnlyMark mark = ReadOnlyMark::kCarried, const std::string& modeFrom = "");
 
   // `contents` staged as the new `destination` and finished, unless the file
   // holds exactly that already (AddUnchanged). An error names `destination`.
@@ -57,9 +78,11 @@ class StagedFiles {
   // and every temporary file is removed, so the destinations are as they were;
   // the error then names the file that could not be replaced, and each file
   // put back has its read-only mark again. Only when putting a file back
-  // fails too does `undone` come back false. After the
-  // swaps, each folder written into is forced to disk once.
-  Status PublishAll(bool& undone);
+  // fails too is the outcome kHalfDone. After the swaps, each folder written
+  // into is forced to disk: when that fails, the error says so with the
+  // outcome kComplete, since the files are swapped but may not survive a
+  // power cut.
+  Status PublishAll(PublishOutcome& outcome);
 
   // Removes every temporary file now, rather than when this object goes away.
   void DiscardAll();

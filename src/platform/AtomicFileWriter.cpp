@@ -69,10 +69,10 @@ std::string AtomicFileWriter::DetachFinished() {
 Status AtomicFileWriter::Write(const void* data, size_t size) {
   if (stream_ == nullptr) {
     errno = EBADF;
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
   if (size != 0 && std::fwrite(data, 1, size, stream_) != size) {
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
   return Status::Ok();
 }
@@ -80,14 +80,14 @@ Status AtomicFileWriter::Write(const void* data, size_t size) {
 Status AtomicFileWriter::WriteAt(uint64_t position, const void* data, size_t size) {
   if (stream_ == nullptr) {
     errno = EBADF;
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
   errno = 0;
   if (SeekStream(stream_, position) != 0 ||
       (size != 0 && std::fwrite(data, 1, size, stream_) != size) ||
       std::fseek(stream_, 0, SEEK_END) != 0) {
     if (errno == 0) errno = EIO;
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
   return Status::Ok();
 }
@@ -95,13 +95,13 @@ Status AtomicFileWriter::WriteAt(uint64_t position, const void* data, size_t siz
 Status AtomicFileWriter::Finish() {
   if (stream_ == nullptr) {
     errno = EBADF;
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
   // A stale errno from an earlier call must not pass for the reason here.
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) {
     if (errno == 0) errno = EIO;
-    Status status = ErrnoStatus("Can't write", destination_);
+    Status status = ErrnoStatus("Can't write", shown());
     Discard();
     return status;
   }

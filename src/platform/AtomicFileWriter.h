@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Status.h"
@@ -76,7 +77,9 @@ enum class Durability {
 //
 // A new file gets the mode that the umask gives it; a file that replaces
 // another keeps the mode of the one it replaces, its read-only mark as `mark`
-// says. The mark never stands in the way of the replacement.
+// says; and a file told to (TakeModeFrom) takes the mode of another. A mode
+// that can't be learnt fails the writer rather than pass for another. The
+// mark never stands in the way of the replacement.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string destination, Durability durability = Durability::kSynced,
@@ -84,6 +87,15 @@ class AtomicFileWriter {
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // The new file takes the mode (on Windows, the attributes) of the file at
+  // `path` instead, its read-only mark as `mark` says: a backup keeps the
+  // game file's, and a file put back from a backup the backup's. Before Open.
+  void TakeModeFrom(std::string path) { modeFrom_ = std::move(path); }
+  // Errors name the new file `name` rather than its destination: a file
+  // written into a folder that is to be renamed is named where it will be.
+  void ShowAs(std::string name) { shown_ = std::move(name); }
+  const std::string& shown() const { return shown_.empty() ? destination_ : shown_; }
 
   // Creates the temporary file. Must succeed before stream() is used. Its
   // errors are never kNotFound: that kind stays for a missing source.
@@ -122,9 +134,14 @@ class AtomicFileWriter {
   // system's own.
   Status SyncAndCloseStream();
 
+  // The file whose mode the new one takes, when it is not the destination.
+  const std::string& ModeSource() const { return modeFrom_.empty() ? destination_ : modeFrom_; }
+
   std::string destination_;
   Durability durability_;
   ReadOnlyMark mark_;
+  std::string modeFrom_;
+  std::string shown_;
   std::string temporaryPath_;
   FILE* stream_ = nullptr;
   bool finished_ = false;

@@ -75,9 +75,15 @@ Status AtomicFileWriter::Create() {
   struct stat info;
   if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     errno = EISDIR;
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
-  const bool replaces = ::stat(destination_.c_str(), &info) == 0;
+  // The mode to take over. A file that is there but can't be looked at must
+  // not pass for a new one: the game's own mode would be lost for good.
+  const std::string& modeSource = ModeSource();
+  const bool replaces = ::stat(modeSource.c_str(), &info) == 0;
+  if (!replaces && (errno != ENOENT || !modeFrom_.empty())) {
+    return ErrnoStatus("Can't learn the mode of", modeSource);
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = TemporaryNameBeside(destination_);
     // A new file gets what the umask leaves of 0666, as any program's would;
@@ -86,21 +92,21 @@ Status AtomicFileWriter::Create() {
         ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return ErrnoStatus("Can't write", destination_);
+      return ErrnoStatus("Can't write", shown());
     }
     // Left at 0600 the new file would shut every other user out of it, and
     // the game run as another user could not read it: a failure is an error.
     const mode_t mode =
         (info.st_mode & 07777) | (mark_ == ReadOnlyMark::kDropped ? S_IWUSR : mode_t{0});
     if (replaces && ::fchmod(fd, mode) != 0) {
-      Status status = ErrnoStatus("Can't give the mode of the file it replaces to", destination_);
+      Status status = ErrnoStatus("Can't give the mode of the file it replaces to", shown());
       ::close(fd);
       ::unlink(candidate.c_str());
       return status;
     }
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
-      Status status = ErrnoStatus("Can't write", destination_);
+      Status status = ErrnoStatus("Can't write", shown());
       ::close(fd);
       ::unlink(candidate.c_str());
       return status;
@@ -110,7 +116,7 @@ Status AtomicFileWriter::Create() {
     return Status::Ok();
   }
   errno = EEXIST;
-  return ErrnoStatus("Can't write", destination_);
+  return ErrnoStatus("Can't write", shown());
 }
 
 int SeekStream(FILE* stream, uint64_t position) {
@@ -147,7 +153,7 @@ Status AtomicFileWriter::SyncAndCloseStream() {
   int fd = ::dup(::fileno(stream_));
   std::fclose(stream_);
   stream_ = nullptr;
-  if (fd < 0) return ErrnoStatus("Can't write", destination_);
+  if (fd < 0) return ErrnoStatus("Can't write", shown());
   return SyncAndClose(fd, destination_, durability_);
 }
 
@@ -169,10 +175,10 @@ void SyncFolderOf(const std::string& path) {
 Status AtomicFileWriter::Publish() {
   if (!finished_ || temporaryPath_.empty()) {
     errno = EBADF;
-    return ErrnoStatus("Can't write", destination_);
+    return ErrnoStatus("Can't write", shown());
   }
   if (::rename(temporaryPath_.c_str(), destination_.c_str()) != 0) {
-    Status status = ErrnoStatus("Can't write", destination_);
+    Status status = ErrnoStatus("Can't write", shown());
     Discard();
     return status;
   }
@@ -235,7 +241,7 @@ Status CopyFileInto(const std::string& source, AtomicFileWriter& writer) {
   if (status.ok()) {
     // Nothing has gone through the stream's buffer yet, so its descriptor
     // can take the bytes directly.
-    status = CopyContents(in, source, ::fileno(writer.stream()), writer.destination());
+    status = CopyContents(in, source, ::fileno(writer.stream()), writer.shown());
   }
   ::close(in);
   return status;

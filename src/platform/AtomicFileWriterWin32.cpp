@@ -108,7 +108,7 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 
 Status AtomicFileWriter::Create() {
   Discard();
-  if (IsFolder(destination_)) return IsAFolderStatus("Can't write", destination_);
+  if (IsFolder(destination_)) return IsAFolderStatus("Can't write", shown());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = TemporaryNameBeside(destination_);
     Handle file(CreateFileW(Utf8ToWide(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -116,12 +116,12 @@ Status AtomicFileWriter::Create() {
     if (!file.valid()) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      return WindowsStatus("Can't write", destination_, error);
+      return WindowsStatus("Can't write", shown(), error);
     }
     // The runtime's descriptor, and then its stream, take the handle over and close it.
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
-      Status status = ErrnoStatus("Can't write", destination_);
+      Status status = ErrnoStatus("Can't write", shown());
       CloseHandle(file.release());
       DeleteFileW(Utf8ToWide(candidate).c_str());
       return status;
@@ -129,7 +129,7 @@ Status AtomicFileWriter::Create() {
     file.release();
     FILE* stream = _fdopen(fd, "wb");
     if (stream == nullptr) {
-      Status status = ErrnoStatus("Can't write", destination_);
+      Status status = ErrnoStatus("Can't write", shown());
       _close(fd);
       DeleteFileW(Utf8ToWide(candidate).c_str());
       return status;
@@ -139,7 +139,7 @@ Status AtomicFileWriter::Create() {
     finished_ = false;
     return Status::Ok();
   }
-  return WindowsStatus("Can't write", destination_, ERROR_FILE_EXISTS);
+  return WindowsStatus("Can't write", shown(), ERROR_FILE_EXISTS);
 }
 
 int SeekStream(FILE* stream, uint64_t position) {
@@ -151,7 +151,7 @@ int SeekStream(FILE* stream, uint64_t position) {
 // that its data is on disk before it is renamed into place.
 Status AtomicFileWriter::SyncAndCloseStream() {
   if (durability_ != Durability::kRegenerable && !FlushFileBuffers(StreamHandle(stream_))) {
-    Status status = LastErrorStatus("Can't write", destination_);
+    Status status = LastErrorStatus("Can't write", shown());
     std::fclose(stream_);
     stream_ = nullptr;
     return status;
@@ -161,20 +161,32 @@ Status AtomicFileWriter::SyncAndCloseStream() {
   stream_ = nullptr;
   if (closed == 0) return Status::Ok();
   if (errno == 0) errno = EIO;
-  return ErrnoStatus("Can't write", destination_);
+  return ErrnoStatus("Can't write", shown());
 }
 
-// The new file takes over the attributes of the one it replaces, the
-// read-only mark as the writer's mark says. The mark would make the system
-// refuse the replacement, so it is lifted for the move.
+// The new file takes over the attributes of the one it replaces (or of the
+// file it is told to take them from), the read-only mark as the writer's mark
+// says. The mark would make the system refuse the replacement, so it is
+// lifted for the move. Attributes that can't be learnt fail the move rather
+// than be lost.
 Status AtomicFileWriter::Publish() {
   if (!finished_ || temporaryPath_.empty()) {
-    return WindowsStatus("Can't write", destination_, ERROR_INVALID_HANDLE);
+    return WindowsStatus("Can't write", shown(), ERROR_INVALID_HANDLE);
   }
   const std::wstring destination = Utf8ToWide(destination_);
   const std::wstring temporary = Utf8ToWide(temporaryPath_);
   const DWORD replaced = GetFileAttributesW(destination.c_str());
   const bool replaces = replaced != INVALID_FILE_ATTRIBUTES;
+  if (!replaces && !IsMissingError(GetLastError())) {
+    return LastErrorStatus("Can't learn the attributes of", shown());
+  }
+  DWORD model = replaced;
+  if (!modeFrom_.empty()) {
+    model = GetFileAttributesW(Utf8ToWide(modeFrom_).c_str());
+    if (model == INVALID_FILE_ATTRIBUTES) {
+      return LastErrorStatus("Can't learn the attributes of", modeFrom_);
+    }
+  }
   const bool liftReadOnly = replaces && (replaced & FILE_ATTRIBUTE_READONLY) != 0;
   if (liftReadOnly) SetFileAttributesW(destination.c_str(), replaced & ~FILE_ATTRIBUTE_READONLY);
   DWORD flags = MOVEFILE_REPLACE_EXISTING;
@@ -183,13 +195,14 @@ Status AtomicFileWriter::Publish() {
     const DWORD error = GetLastError();
     if (liftReadOnly) SetFileAttributesW(destination.c_str(), replaced);
     Discard();
-    return WindowsStatus("Can't write", destination_, error);
+    return WindowsStatus("Can't write", shown(), error);
   }
   temporaryPath_.clear();
   finished_ = false;
-  DWORD carried = replaced & kCarriedAttributes;
+  if (model == INVALID_FILE_ATTRIBUTES) return Status::Ok();
+  DWORD carried = model & kCarriedAttributes;
   if (mark_ == ReadOnlyMark::kDropped) carried &= ~FILE_ATTRIBUTE_READONLY;
-  if (replaces && carried != 0) SetFileAttributesW(destination.c_str(), carried);
+  if (carried != 0) SetFileAttributesW(destination.c_str(), carried);
   return Status::Ok();
 }
 
@@ -214,7 +227,7 @@ Status CopyFileInto(const std::string& source, AtomicFileWriter& writer) {
     }
     if (got == 0) break;
     if (!WriteFully(out, chunk.data(), got)) {
-      status = LastErrorStatus("Can't write", writer.destination());
+      status = LastErrorStatus("Can't write", writer.shown());
       break;
     }
   }

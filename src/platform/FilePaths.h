@@ -12,6 +12,9 @@
 //   RemoveFile, RemoveEmptyFolder
 //   kTemporaryMarker, IsTemporaryName, FolderOf, TemporaryNameBeside
 //                                the temporary files written beside others
+//   MakeTemporaryFolderBeside, RenameFolderTo
+//                                a folder filled under a temporary name and
+//                                then given its own, whole
 //
 // A failure names the path and the system's reason.
 
@@ -70,5 +73,14 @@ std::string FolderOf(const std::string& path);
 // A fresh name of that pattern beside `path` (random digits; the caller
 // creates it exclusively and tries again when it is taken).
 std::string TemporaryNameBeside(const std::string& path);
+
+// Creates a new, empty folder of the temporary pattern beside `folder` (which
+// ends in a separator), so that files can be put into it out of sight and
+// the whole appear under `folder`'s name at once (RenameFolderTo). `made`
+// gets its path, with a trailing separator.
+Status MakeTemporaryFolderBeside(const std::string& folder, std::string& made);
+// Gives the folder `from` the name `to` (both end in a separator) in one
+// step. Never replaces anything at `to`: a folder or file there fails it.
+Status RenameFolderTo(const std::string& from, const std::string& to);
 
 }  // namespace mwp

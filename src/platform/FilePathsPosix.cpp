@@ -3,11 +3,14 @@
 //   QueryPathKind, QueryFileLength, FileExists, DirExists, MakeDirs
 //   CurrentDirectoryWithSeparator, SystemFullPath, WithTrailingSeparator
 //   IsSameFile, RemoveFile, RemoveEmptyFolder
+//   MakeTemporaryFolderBeside, RenameFolderTo
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/FileErrors.h"
@@ -58,10 +61,13 @@ Status MakeDirs(const std::string& path) {
     prefix = path.substr(0, slash);
     start = slash + 1;
     if (prefix.empty() || DirExists(prefix)) continue;
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-      return ErrnoStatus("Can't create directory", prefix);
-    }
-    if (!DirExists(prefix)) {
+    if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+    if (errno != EEXIST) return ErrnoStatus("Can't create directory", prefix);
+    // Something of that name was there, or came meanwhile: only a folder serves.
+    PathKind kind = PathKind::kMissing;
+    Status status = QueryPathKind(prefix, kind);
+    if (!status.ok()) return status;
+    if (kind != PathKind::kFolder) {
       errno = ENOTDIR;
       return ErrnoStatus("Can't create directory", prefix);
     }
@@ -108,6 +114,43 @@ Status RemoveFile(const std::string& path) {
 Status RemoveEmptyFolder(const std::string& folder) {
   if (::rmdir(folder.c_str()) != 0 && errno != ENOENT) {
     return ErrnoStatus("Can't remove the folder", folder);
+  }
+  return Status::Ok();
+}
+
+Status MakeTemporaryFolderBeside(const std::string& folder, std::string& made) {
+  const std::string name = folder.substr(0, folder.size() - 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryNameBeside(name);
+    if (::mkdir(candidate.c_str(), 0777) == 0) {
+      made = candidate + "/";
+      return Status::Ok();
+    }
+    if (errno != EEXIST) return ErrnoStatus("Can't create directory", folder);
+  }
+  errno = EEXIST;
+  return ErrnoStatus("Can't create directory", folder);
+}
+
+Status RenameFolderTo(const std::string& from, const std::string& to) {
+  const std::string source = from.substr(0, from.size() - 1);
+  const std::string target = to.substr(0, to.size() - 1);
+#ifdef __linux__
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return Status::Ok();
+  }
+  if (errno != EINVAL && errno != ENOSYS) return ErrnoStatus("Can't create directory", to);
+#endif
+  // Where the system can't promise not to replace, a plain rename still
+  // refuses a file or a folder that is not empty; an empty folder made in
+  // between would be replaced, and nothing of the game's would be lost.
+  struct stat info;
+  if (::lstat(target.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return ErrnoStatus("Can't create directory", to);
+  }
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    return ErrnoStatus("Can't create directory", to);
   }
   return Status::Ok();
 }

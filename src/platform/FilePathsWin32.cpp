@@ -3,6 +3,7 @@
 //   QueryPathKind, QueryFileLength, FileExists, DirExists, MakeDirs
 //   CurrentDirectoryWithSeparator, SystemFullPath, WithTrailingSeparator
 //   IsSameFile, RemoveFile, RemoveEmptyFolder
+//   MakeTemporaryFolderBeside, RenameFolderTo
 
 #include <windows.h>
 
@@ -141,6 +142,33 @@ Status RemoveFile(const std::string& path) {
 Status RemoveEmptyFolder(const std::string& folder) {
   if (!RemoveDirectoryW(Utf8ToWide(folder).c_str()) && !IsMissingError(GetLastError())) {
     return LastErrorStatus("Can't remove the folder", folder);
+  }
+  return Status::Ok();
+}
+
+Status MakeTemporaryFolderBeside(const std::string& folder, std::string& made) {
+  const std::string name = folder.substr(0, folder.size() - 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryNameBeside(name);
+    if (CreateDirectoryW(Utf8ToWide(candidate).c_str(), nullptr)) {
+      made = candidate + "\\";
+      return Status::Ok();
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      return WindowsStatus("Can't create directory", folder, error);
+    }
+  }
+  return WindowsStatus("Can't create directory", folder, ERROR_ALREADY_EXISTS);
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the system refuses whatever is at `to`.
+Status RenameFolderTo(const std::string& from, const std::string& to) {
+  const std::string source = from.substr(0, from.size() - 1);
+  const std::string target = to.substr(0, to.size() - 1);
+  if (!MoveFileExW(Utf8ToWide(source).c_str(), Utf8ToWide(target).c_str(),
+                   MOVEFILE_WRITE_THROUGH)) {
+    return LastErrorStatus("Can't create directory", to);
   }
   return Status::Ok();
 }

@@ -143,7 +143,7 @@ TEST_F(AllOrNothingTest, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
 
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(ModeOf(game + "Backup"), 0700u);
-  EXPECT_EQ(ModeOf(game + "Backup/Morvessan.exe"), 0600u);
+  EXPECT_EQ(ModeOf(game + "Backup/Morvessan.exe"), 0640u) << "a backup keeps its file's mode";
   EXPECT_EQ(ModeOf(background), 0604u);
   EXPECT_EQ(ModeOf(game + "Morvessan.exe"), 0640u);
 }
@@ -156,7 +156,10 @@ TEST_F(AllOrNothingTest, LeftoversOfInterruptedRunsAreRemoved) {
   ASSERT_EQ(Cli("--game-dir " + Quote(game) + " 1920x1080").exitStatus, 0);
   const std::vector<std::string> leftovers = {
       ".Morvessan.exe.mwp-tmp123456", "Backup/.Background 01.seq16.mwp-tmp000001",
-      kBackground + ".Background 02.seq16.tmp98765", "Backup/.Morvessan.exe.tmp5"};
+      kBackground + ".Background 02.seq16.tmp98765", "Backup/.Morvessan.exe.tmp5",
+      // A first run's backups, stopped before they became Backup/.
+      ".Backup.mwp-tmp000002/Morvessan.exe", ".Backup.mwp-tmp000002/.Morvessan.CFG.mwp-tmp000003"};
+  ASSERT_EQ(mkdir((game + ".Backup.mwp-tmp000002").c_str(), 0755), 0);
   for (const std::string& name : leftovers) WriteText(game + name, "partial");
   WriteText(game + "notes.tmp1", "the player's own file");
 
@@ -166,6 +169,45 @@ TEST_F(AllOrNothingTest, LeftoversOfInterruptedRunsAreRemoved) {
   EXPECT_EQ(after.count("notes.tmp1"), 1u);
   after.erase("notes.tmp1");
   EXPECT_TRUE(after == expected);
+}
+
+// A swap that was cut off leaves its mark in Backup/: the next run or undo
+// says so, completes the folder, and takes the mark away.
+TEST_F(AllOrNothingTest, ASwapThatWasCutOffIsSaidAndCompleted) {
+  const Files expected = CleanRun("1920x1080");
+  const std::string game = MakeGame();
+  ASSERT_EQ(Cli("--game-dir " + Quote(game) + " 1280x720").exitStatus, 0);
+  const Files original = Snapshot(MakeGame("original"));
+  struct Case {
+    const char* arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {" 1920x1080", "; this run completes it.\n"},
+      {" --restore", "; this undo puts the game's own files back.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    WriteText(game + "Backup/Swap in progress.txt", "as a killed swap leaves it");
+
+    CommandResult run = Cli("--game-dir " + Quote(game) + c.arguments);
+
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("A run of this tool was cut off here before it finished: some game "
+                            "files are new and others not" +
+                                std::string(c.said),
+                            0),
+              0u)
+        << run.out;
+    EXPECT_FALSE(Snapshot(game + "Backup").count("Swap in progress.txt"));
+  }
+  Files restored = Snapshot(game);
+  for (auto it = restored.begin(); it != restored.end();) {
+    it = it->first.rfind("Backup/", 0) == 0 ? restored.erase(it) : std::next(it);
+  }
+  EXPECT_TRUE(restored == original) << "the undo puts back the game's own files";
+  ASSERT_EQ(Cli("--game-dir " + Quote(game) + " 1920x1080").exitStatus, 0);
+  EXPECT_TRUE(Snapshot(game) == expected);
 }
 
 }  // namespace

@@ -34,22 +34,51 @@ std::vector<uint8_t> Contents(const std::string& path) {
   return bytes;
 }
 
-TEST(BackupsTest, AFileInThePlaceOfTheBackupFolderIsRefusedWithTheReason) {
+// A first run's backups appear in one step, as the backup folder, once they
+// are all written; taken back, they leave no folder at all.
+TEST(NewBackupsTest, AFirstRunsBackupsAppearTogetherAsTheBackupFolder) {
+  testing_support::ScratchFolder folder("backups");
+  const std::string backupFolder = folder.Path("Backup" MWP_SEP);
+  NewBackups backups(backupFolder, NewBackups::Before::kMissing);
+  ASSERT_TRUE(backups.Add("a", Bytes("first")).ok());
+  ASSERT_TRUE(backups.Add("b", Bytes("second")).ok());
+  EXPECT_TRUE(backups.InNewFolder());
+  EXPECT_FALSE(DirExists(backupFolder));
+
+  ASSERT_TRUE(backups.Publish().ok());
+
+  EXPECT_EQ(Contents(backupFolder + "a"), Bytes("first"));
+  EXPECT_EQ(Contents(backupFolder + "b"), Bytes("second"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(folder.path(), names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"Backup"}) << "no temporary folder is left";
+  backups.TakeBack();
+  EXPECT_FALSE(DirExists(backupFolder));
+}
+
+// Whatever took the backup folder's name meanwhile is never replaced.
+TEST(NewBackupsTest, AFileInThePlaceOfTheBackupFolderIsRefusedWithTheReason) {
   testing_support::ScratchFolder folder("backups");
   ASSERT_TRUE(WriteFileAtomically(folder.Path("Backup"), Bytes("x")).ok());
+  NewBackups backups(folder.Path("Backup" MWP_SEP), NewBackups::Before::kMissing);
+  ASSERT_TRUE(backups.Add("a", Bytes("first")).ok());
 
-  Status status = EnsureBackupFolder(folder.Path("Backup" MWP_SEP));
+  Status status = backups.Publish();
+  backups.TakeBack();
 
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.message().rfind("Can't create directory: " + folder.Path("Backup" MWP_SEP), 0),
             0u)
       << status.message();
-  EXPECT_NE(status.message().find("in the way"), std::string::npos) << status.message();
+  EXPECT_EQ(Contents(folder.Path("Backup")), Bytes("x"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(ListFolder(folder.path(), names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"Backup"}) << "no temporary folder is left";
 }
 
 TEST(BackupsTest, ABackupIsMadeOnceAndNeverRefreshed) {
   testing_support::ScratchFolder folder("backups");
-  ASSERT_TRUE(EnsureBackupFolder(folder.Path("Backup" MWP_SEP)).ok());
+  ASSERT_TRUE(MakeDirs(folder.Path("Backup" MWP_SEP)).ok());
   ASSERT_TRUE(WriteFileAtomically(folder.Path("game.frm16"), Bytes("first")).ok());
   ASSERT_TRUE(BackupIfMissing(folder.Path("game.frm16"), folder.Path("Backup/game.frm16")).ok());
   ASSERT_TRUE(WriteFileAtomically(folder.Path("game.frm16"), Bytes("second")).ok());
@@ -85,8 +114,8 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
     ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
     staged.Add(folder.Path("b"));  // never written: the set is incomplete
 
-    bool undone = false;
-    Status status = staged.PublishAll(undone);
+    PublishOutcome outcome;
+    Status status = staged.PublishAll(outcome);
 
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(folder.Path("b")), std::string::npos) << status.message();
@@ -99,8 +128,8 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
   StagedFiles staged;
   ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
   ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
-  bool undone = false;
-  ASSERT_TRUE(staged.PublishAll(undone).ok());
+  PublishOutcome outcome;
+  ASSERT_TRUE(staged.PublishAll(outcome).ok());
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("new a"));
   EXPECT_EQ(Contents(folder.Path("b")), Bytes("new b"));
 }
@@ -156,8 +185,8 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(RemoveFile(planted).ok());
   ASSERT_TRUE(MakeDirs(planted).ok());
 #endif
-  bool undone = false;
-  Status status = staged.PublishAll(undone);
+  PublishOutcome outcome;
+  Status status = staged.PublishAll(outcome);
 #ifdef _WIN32
   CloseHandle(held);
   ASSERT_TRUE(RemoveFile(planted).ok());
@@ -166,7 +195,7 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
 #endif
 
   ASSERT_FALSE(status.ok());
-  EXPECT_TRUE(undone);
+  EXPECT_EQ(outcome.state, PublishOutcome::State::kAsItWas);
   EXPECT_NE(status.message().find(folder.Path("c")), std::string::npos) << status.message();
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("old a"));
   EXPECT_EQ(Contents(folder.Path("c")), Bytes("old c"));
@@ -199,8 +228,8 @@ TEST(StagedFilesTest, AReadOnlyFileIsReplacedAndTheMarkCarriedOrDropped) {
     ASSERT_TRUE(SetReadOnlyMark(folder.Path(file.name), true).ok());
     ASSERT_TRUE(StageContents("new", 3, staged.Add(folder.Path(file.name), file.mark)).ok());
   }
-  bool undone = false;
-  Status status = staged.PublishAll(undone);
+  PublishOutcome outcome;
+  Status status = staged.PublishAll(outcome);
   ASSERT_TRUE(status.ok()) << status.message();
   for (const auto& file : kFiles) {
     SCOPED_TRACE(file.name);
@@ -221,8 +250,8 @@ TEST(StagedFilesTest, ARemovalGoesWithTheSwap) {
   ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
   staged.AddRemoval(folder.Path("gone"));
 
-  bool undone = false;
-  ASSERT_TRUE(staged.PublishAll(undone).ok());
+  PublishOutcome outcome;
+  ASSERT_TRUE(staged.PublishAll(outcome).ok());
 
   std::vector<std::string> names;
   ASSERT_TRUE(ListFolder(folder.path(), names).ok());

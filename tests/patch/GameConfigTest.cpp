@@ -26,8 +26,8 @@ Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target) 
   StagedFiles staged;
   Status status = StageGameConfig(path, target, staged.Add(path, ReadOnlyMark::kDropped));
   if (!status.ok()) return status;
-  bool undone = true;
-  return staged.PublishAll(undone);
+  PublishOutcome outcome;
+  return staged.PublishAll(outcome);
 }
 
 class GameConfigTest : public ::testing::Test {

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "patch/PatchRun.h"
+#include "patch/RunPreparation.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FilePaths.h"
+#include "platform/PathSeparator.h"
 #include "support/TestSupport.h"
 
 namespace mwp {
@@ -81,6 +85,38 @@ TEST(PatchRunTest, TheChecksBeforeTheSizeRefuseOnlyAnUnextractedGame) {
     struct stat info;
     EXPECT_NE(stat(folder.Path("Backup").c_str(), &info), 0) << "nothing may be created";
   }
+}
+
+// A front end that starts on a folder where a swap was cut off says so once,
+// and takes away what interrupted runs left; the mark stays for the run that
+// completes the folder.
+TEST(PatchRunTest, AFrontEndStartingOnACutOffSwapSaysSoAndTidiesUp) {
+  GameFolder folder;
+  folder.Touch("Morvessan.exe");
+  const std::string leftoverFolder = folder.Path(".Backup.mwp-tmp000001" MWP_SEP);
+  const std::vector<std::string> leftovers = {folder.Path(".Morvessan.exe.mwp-tmp000002"),
+                                              leftoverFolder + "Morvessan.exe"};
+  ASSERT_TRUE(MakeDirs(folder.Path("Backup" MWP_SEP)).ok());
+  RecordingReporter quiet;
+  TidyGameFolderAtStart(folder.path(), "Press Apply to complete it.", quiet);
+  EXPECT_TRUE(quiet.logs.empty()) << "no mark, nothing to say";
+  ASSERT_TRUE(MakeDirs(leftoverFolder).ok());
+  for (const std::string& path : leftovers) {
+    ASSERT_TRUE(WriteFileAtomically(path, {'x'}).ok());
+  }
+  const std::string mark = folder.Path("Backup" MWP_SEP "Swap in progress.txt");
+  ASSERT_TRUE(WriteFileAtomically(mark, {'x'}).ok());
+  RecordingReporter reporter;
+
+  TidyGameFolderAtStart(folder.path(), "Press Apply to complete it.", reporter);
+
+  EXPECT_EQ(reporter.logs, std::vector<std::string>{
+                               "A run of this tool was cut off here before it finished: some game "
+                               "files are new and others not. Press Apply to complete it.\n"});
+  EXPECT_TRUE(reporter.messages.empty());
+  for (const std::string& path : leftovers) EXPECT_FALSE(FileExists(path)) << path;
+  EXPECT_FALSE(DirExists(leftoverFolder));
+  EXPECT_TRUE(FileExists(mark));
 }
 
 }  // namespace
