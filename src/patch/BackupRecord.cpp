@@ -47,6 +47,11 @@ Status BackupRecord::Parse(const std::string& text, const std::string& path, Bac
       return Status::Error(StatusKind::kDamaged,
                            path + " is damaged: line " + std::to_string(lineNumber) + " " + what);
     };
+    // Lines ended by a CR alone would be read as one, and a comment at its
+    // start would hide every entry after it.
+    if (line.find('\r') != std::string::npos) {
+      return damaged("holds a CR without an LF after it; the record's lines end in LF");
+    }
     if (StartsWith(line, kBytesPrefix)) {
       const std::string rest = line.substr(sizeof kBytesPrefix - 1);
       const size_t blank = rest.find(' ');
@@ -76,6 +81,11 @@ Status BackupRecord::Parse(const std::string& text, const std::string& path, Bac
       entry.absent = false;
       entry.digest = line.substr(0, kDigestDigits);
     }
+  }
+  // Every run lists the files it saved: a record that lists none vouches for
+  // nothing, and would leave each backup beside it unproven.
+  if (record.entries_.empty()) {
+    return Status::Error(StatusKind::kDamaged, path + " is damaged: it lists no file");
   }
   for (const Entry& entry : record.entries_) {
     if (!entry.absent && entry.digest.empty()) {

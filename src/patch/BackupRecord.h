@@ -14,8 +14,8 @@
 //   # absent <game file's backup name>
 //
 // Names run to the end of the line. Lines end in LF (a CR before it is
-// ignored). Any other line starting with "#" is a comment; any other line is
-// damage.
+// ignored; a CR anywhere else is damage). Any other line starting with "#" is
+// a comment; any other line is damage, and so is a record that lists no file.
 
 #include <cstdint>
 #include <string>

@@ -53,6 +53,10 @@ enum class GameFileKind {
   kExecutable,  // the game's 32-bit executable, laid out as the patches expect
   kImage,       // one image record that reads without damage
   kTextWindow,  // such an image that the tool widens: a HUD text window
+  // Such a text window that the tool also moves with the screen's height
+  // (the bottom one): at the game's own width the move alone, two bytes,
+  // tells the tool's from the game's, and nothing shows where the game's was.
+  kMovedTextWindow,
   kBackground,  // a sequence header followed by such a record
   kText,        // any readable file
   kConfig,      // the configuration: any readable file; an undo puts back only
@@ -75,7 +79,7 @@ struct GameFile {
 // Saved once each, when their backups are missing, in this order.
 inline constexpr GameFile kBackupSet[] = {
     {"", kExecutableName, GameFileKind::kExecutable, true, true},
-    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kTextWindow, true, true},
+    {kHudTextWindowFolder, kHudTextWindowBottom, GameFileKind::kMovedTextWindow, true, true},
     {kHudTextWindowFolder, kHudTextWindowTop, GameFileKind::kTextWindow, true, true},
     {kHudPiecesFolder, "Hud Background.frm16", GameFileKind::kImage, false, false},
     {kHudPiecesFolder, "Hud Background Without Lion.frm16", GameFileKind::kImage, false, false},
@@ -91,6 +95,20 @@ inline constexpr GameFile kBackupSet[] = {
     // The configuration's values from before the first run, for an undo.
     {"", kConfigName, GameFileKind::kConfig, false, true},
 };
+
+// Whether a run makes the file when the game has none: the only files that
+// the record of the backups may list as absent, for an undo to remove.
+constexpr bool MadeWhenMissing(const GameFile& file) {
+  return file.replacedByEveryRun && !file.required;
+}
+
+// Whether a file of this kind that a run wrote shows it (see
+// PristineCopies.h), or holds the game's own bytes again, so that the game
+// file can stand for the game's own where no backup of it is kept. The
+// configuration shows nothing either; an undo puts back only its screen size.
+constexpr bool ConversionShows(GameFileKind kind) {
+  return kind != GameFileKind::kMovedTextWindow && kind != GameFileKind::kConfig;
+}
 
 // The configuration that Windows keeps for the game in the player's
 // VirtualStore when the game is installed under a protected folder such as

@@ -60,11 +60,12 @@ Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
       return Status::Ok();
     }
     case GameFileKind::kImage:
-    case GameFileKind::kTextWindow: {
+    case GameFileKind::kTextWindow:
+    case GameFileKind::kMovedTextWindow: {
       Frame16 image;
       Status status = ReadFrame16FromBytes(bytes, image).WithContext(path + ": ");
       const int32_t ownWidth = HudTextWindowWidth(kNativeScreenWidth);
-      if (status.ok() && checked.file->kind == GameFileKind::kTextWindow && image.W > ownWidth) {
+      if (status.ok() && checked.file->kind != GameFileKind::kImage && image.W > ownWidth) {
         return ConvertedByTheTool(checked, path,
                                   "it is " + std::to_string(image.W) +
                                       " pixels wide; the game's own text window is " +
@@ -231,6 +232,15 @@ Status LookUpCandidate(const GameFolderPaths::Pair& pair, const CheckedFolder& f
                              ", which the game can't be without. Put the game's own " + file.name +
                              " into " + folder.backupFolder + " and remove that line");
   }
+  if (!MadeWhenMissing(file)) {
+    // No run makes it, so what is there can only be the game's own, which
+    // an undo would remove.
+    return Status::Error(StatusKind::kDamaged,
+                         folder.recordPath + " is damaged: its line \"# absent " + file.name +
+                             "\" says that this tool made " + file.name +
+                             ", which it never makes, so an undo would remove the game's own. "
+                             "Remove that line");
+  }
   if (candidate.backupKind != PathKind::kMissing) {
     return Status::Error(StatusKind::kDamaged,
                          candidate.checked.backup + " is there, though " + folder.recordPath +
@@ -262,6 +272,20 @@ Status ProveBackup(Candidate& candidate, const CheckedFolder& folder) {
     if (!status.ok()) return status;
   }
   return CheckPristineBytes(checked, checked.backup);
+}
+
+// Beside the backups of an earlier run, a game file without a backup of its
+// own may be that run's output: where its kind can't show it, it can't stand
+// for the game's own.
+Status CheckNotPerhapsConverted(const CheckedFile& checked, const CheckedFolder& folder) {
+  if (ConversionShows(checked.file->kind) || !HoldsEarlierBackups(folder)) return Status::Ok();
+  return Status::Error(
+      StatusKind::kDamaged,
+      checked.game + " may be one that this tool converted, which nothing in it shows, and " +
+          folder.backupFolder + " holds no copy of the game's own. Put a copy of the game's own " +
+          checked.file->name + " into " + folder.backupFolder +
+          " (for instance from the game's installer or a copy you trust) and run "
+          "the tool again");
 }
 
 void RecordSaved(const CheckedFile& checked, CheckedFolder& folder) {
@@ -312,6 +336,7 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
     checked.pristine = CheckedFile::Pristine::kInGameFolder;
     status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
     if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+    if (status.ok()) status = CheckNotPerhapsConverted(checked, folder);
     if (!status.ok()) return status;
     RecordSaved(checked, folder);
   } else if (file.required) {
@@ -319,7 +344,9 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
                                                     " holds no backup of it!");
   } else {
     checked.pristine = CheckedFile::Pristine::kNone;
-    RecordAbsent(file, folder);
+    // A file that no run makes is not listed: an undo would remove the
+    // game's own, were it put there later.
+    if (MadeWhenMissing(file)) RecordAbsent(file, folder);
   }
   folder.files.push_back(std::move(checked));
   return Status::Ok();
@@ -342,6 +369,7 @@ Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& fo
         file.kind != GameFileKind::kConfig && checked.gameExists) {
       status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
       if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+      if (status.ok()) status = CheckNotPerhapsConverted(checked, folder);
       if (!status.ok()) return status;
       checked.bytes.clear();
     }

@@ -3,7 +3,8 @@
 // The proof of the pristine copies: each backup against the record, and each
 // file that serves as the game's own (its backup, or the game file where no
 // backup is made yet) a whole file of its kind and not one this tool
-// converted.
+// converted, nor, beside an earlier run's backups, one that may be and whose
+// kind can't show it.
 
 #include <string>
 

@@ -43,7 +43,13 @@ Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
   bool backupsToMake = folder.recordChanged;
   for (const CheckedFile& checked : folder.files) {
     backupsToMake = backupsToMake || checked.pristine == CheckedFile::Pristine::kInGameFolder;
-    if (!checked.file->replacedByEveryRun || IsGoneFromVirtualStore(checked)) continue;
+    // The undo puts back every file that has a backup, those the run leaves
+    // as they are too: what it will need is checked now, so that no run
+    // leaves a folder that its undo refuses.
+    const bool undoPutsBack = checked.pristine != CheckedFile::Pristine::kNone;
+    if (!(checked.file->replacedByEveryRun || undoPutsBack) || IsGoneFromVirtualStore(checked)) {
+      continue;
+    }
     folders.insert(FolderOf(checked.game));
     status = CheckReplaceableGameFile(checked);
     if (!status.ok()) return status;

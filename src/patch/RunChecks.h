@@ -21,8 +21,9 @@ namespace mwp {
 // - no game file or backup is a pipe, a device, a folder or the very file of
 //   the other;
 // - the files the run starts from are there;
-// - every game file the run replaces can be written and replaced, and every
-//   folder the run writes into lets it create and remove files.
+// - every game file the run replaces, or its undo puts back, can be written
+//   and replaced, and every folder either writes into lets it create and
+//   remove files.
 // The error is the message to show.
 Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder);
 

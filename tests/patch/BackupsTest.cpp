@@ -295,6 +295,11 @@ TEST(BackupRecordTest, ADamagedRecordIsRefusedNamingItAndTheLine) {
       {"upper-case digest", "# bytes 3 X\n" + std::string(64, 'A') + "  X\n", "line 2"},
       {"length without digest", "# bytes 3 X\n", "no digest for X"},
       {"absent names nothing", "# absent \n", "line 1"},
+      // Read by LF alone, either would be one comment that lists nothing.
+      {"lines ended by CR alone", "# a record\r# bytes 3 X\r" + digest + "  X\r", "line 1"},
+      {"a CR within a line", "# bytes 3 X\n# note\r" + digest + "  X\n", "line 2"},
+      {"empty", "", "it lists no file"},
+      {"comments alone", "# a record\r\n\r\n# with no file\r\n", "it lists no file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

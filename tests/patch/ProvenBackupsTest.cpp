@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -32,10 +36,25 @@ using testing_support::ScratchFolder;
 using testing_support::WriteBytes;
 
 constexpr char kLayoutText[] = "data/Resources/Interface/HUD Pieces/Hud Background.txt";
+constexpr char kHudImage[] = "Hud Background.frm16";
+constexpr char kHudImageWithoutLion[] = "Hud Background Without Lion.frm16";
 
 bool Exists(const std::string& path) {
   PathKind kind = PathKind::kMissing;
   return QueryPathKind(path, kind).ok() && kind != PathKind::kMissing;
+}
+
+bool IsFile(const std::string& path) {
+  PathKind kind = PathKind::kMissing;
+  return QueryPathKind(path, kind).ok() && kind == PathKind::kFile;
+}
+
+// The record in `path`, read as the tool reads it.
+BackupRecord ReadRecordFile(const std::string& path) {
+  BackupRecord record;
+  const std::vector<uint8_t> text = ReadBytes(path);
+  EXPECT_TRUE(BackupRecord::Parse({text.begin(), text.end()}, path, record).ok());
+  return record;
 }
 
 class ProvenBackupsTest : public ::testing::Test {
@@ -59,12 +78,13 @@ class ProvenBackupsTest : public ::testing::Test {
   std::string Message() const {
     return reporter_.messages.empty() ? "(no message)" : reporter_.messages.back();
   }
-  // Every game file of the backup set that is there, by name, with its bytes.
+  // Every game file of the backup set that is there as a file, by name, with
+  // its bytes.
   std::map<std::string, std::vector<uint8_t>> GameFiles() const {
     std::map<std::string, std::vector<uint8_t>> files;
     for (const GameFile& file : kBackupSet) {
       const std::string path = game_ + file.folder + file.name;
-      if (Exists(path)) files[file.name] = ReadBytes(path);
+      if (IsFile(path)) files[file.name] = ReadBytes(path);
     }
     return files;
   }
@@ -75,11 +95,14 @@ class ProvenBackupsTest : public ::testing::Test {
 };
 
 // The record lists each backup with the length and digest that sha256sum
-// would give, and each game file that was not there; a game file that was not
-// there is never backed up later, and the undo removes what the tool made.
+// would give, and each game file that was not there and that the run made; a
+// game file that was not there is never backed up later, and the undo removes
+// what the tool made. A file that the run never makes is not listed when the
+// game lacks it: there is nothing of the tool's for an undo to remove.
 TEST_F(ProvenBackupsTest, TheRecordListsTheBackupsAndWhatTheGameDidNotHave) {
   ASSERT_TRUE(RemoveFile(game_ + kConfigName).ok());
   ASSERT_TRUE(RemoveFile(game_ + kLayoutText).ok());
+  ASSERT_TRUE(RemoveFile(game_ + kHudPiecesFolder + kHudImage).ok());
   const auto original = GameFiles();
 
   ASSERT_TRUE(Patch()) << Message();
@@ -92,8 +115,13 @@ TEST_F(ProvenBackupsTest, TheRecordListsTheBackupsAndWhatTheGameDidNotHave) {
   for (const GameFile& file : kBackupSet) {
     SCOPED_TRACE(file.name);
     const BackupRecord::Entry* entry = record.Find(file.name);
-    ASSERT_NE(entry, nullptr);
     const auto own = original.find(file.name);
+    if (std::string(file.name) == kHudImage) {
+      EXPECT_EQ(entry, nullptr);
+      EXPECT_FALSE(Exists(game_ + "Backup/" + file.name));
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
     if (own == original.end()) {
       EXPECT_TRUE(entry->absent);
       EXPECT_FALSE(Exists(game_ + "Backup/" + file.name));
@@ -211,6 +239,12 @@ TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunA
     const char* name;
     std::function<void(const Paths&)> damage;
     std::function<std::string(const Paths&)> reason;
+    TargetResolution firstRun = {1920, 1080};
+  };
+  // Another background's bytes in the place of the second one's backup: a
+  // whole background, which only the record tells from the game's own.
+  auto swapBackground = [](const Paths& p) {
+    WriteBytes(p.background, ReadBytes(p.folder + kBackgroundNames[2]));
   };
   auto grow = [](const std::string& path) {
     std::filesystem::resize_file(std::filesystem::u8path(path), kTwoGigabytes);
@@ -312,13 +346,54 @@ TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunA
          return game_ + kHudTextWindowFolder + kHudTextWindowBottom +
                 " was already converted by this tool";
        }},
+      {"the HUD background images recorded as absent, their backups gone",
+       [](const Paths& p) {
+         BackupRecord parsed = ReadRecordFile(p.record);
+         for (const char* name : {kHudImage, kHudImageWithoutLion}) {
+           parsed.SetAbsent(name);
+           ASSERT_TRUE(RemoveFile(p.folder + name).ok());
+         }
+         const std::string changed = parsed.Format();
+         WriteBytes(p.record, {changed.begin(), changed.end()});
+       },
+       [](const Paths& p) {
+         return p.record + " is damaged: its line \"# absent Hud Background.frm16\"";
+       }},
+      {"the record's lines ended by CR alone, a background's backup swapped",
+       [&](const Paths& p) {
+         std::vector<uint8_t> text = ReadBytes(p.record);
+         std::replace(text.begin(), text.end(), uint8_t{'\n'}, uint8_t{'\r'});
+         WriteBytes(p.record, text);
+         swapBackground(p);
+       },
+       [](const Paths& p) { return p.record + " is damaged: line 1 holds a CR"; }},
+      {"the record emptied, a background's backup swapped",
+       [&](const Paths& p) {
+         WriteBytes(p.record, {});
+         swapBackground(p);
+       },
+       [](const Paths& p) { return p.record + " is damaged: it lists no file"; }},
+      // At the game's own width the tool's bottom text window differs from
+      // the game's only in its position, which no check can tell.
+      {"the bottom text window's backup gone from a folder without a record, at 800x600",
+       [](const Paths& p) {
+         ASSERT_TRUE(RemoveFile(p.record).ok());
+         ASSERT_TRUE(RemoveFile(p.folder + kHudTextWindowBottom).ok());
+       },
+       [this](const Paths& p) {
+         return game_ + kHudTextWindowFolder + kHudTextWindowBottom +
+                " may be one that this tool converted, which nothing in it shows, and " + p.folder +
+                " holds no copy of the game's own. Put a copy of the game's own " +
+                kHudTextWindowBottom + " into " + p.folder;
+       },
+       {800, 600}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder other("proven");
     game_ = other.Path("game/");
     ASSERT_TRUE(MakeSampleGame(game_, false).ok());
-    ASSERT_TRUE(Patch({1920, 1080})) << Message();
+    ASSERT_TRUE(Patch(c.firstRun)) << Message();
     const std::string folder = game_ + "Backup" MWP_SEP;
     const Paths paths{folder, folder + kBackupRecordName, folder + kExecutableName,
                       folder + kBackgroundNames[1]};
@@ -333,6 +408,53 @@ TEST_F(ProvenBackupsTest, ABackupFolderThatCannotBeTheGamesOwnIsRefusedByTheRunA
     EXPECT_NE(Message().find(c.reason(paths)), std::string::npos) << Message();
     EXPECT_EQ(GameFiles(), before);
     EXPECT_EQ(EntriesWithLengths(folder), backupsBefore);
+  }
+}
+
+// The undo puts back every game file that has a backup, those that a run
+// leaves as they are too: a run refuses, by name, a game file that its undo
+// could not put back, rather than end in a folder that its undo refuses. One
+// that has gone is no refusal: the undo makes it again.
+TEST_F(ProvenBackupsTest, ARunRefusesAGameFileThatItsUndoCouldNotPutBack) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;  // what takes the file's place
+    const char* reason;  // after "Can't write <path>"; nullptr: no refusal
+  };
+  std::vector<Case> cases = {
+      {"a folder", [](const std::string& path) { ASSERT_TRUE(MakeDirs(path).ok()); }, ""},
+      {"nothing", [](const std::string&) {}, nullptr},
+  };
+#ifndef _WIN32
+  cases.push_back({"a named pipe",
+                   [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+                   ": it is a named pipe, not a file"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder other("proven");
+    game_ = other.Path("game/");
+    ASSERT_TRUE(MakeSampleGame(game_, false).ok());
+    ASSERT_TRUE(Patch()) << Message();
+    const std::string path = game_ + kHudPiecesFolder + kHudImage;
+    const std::vector<uint8_t> own = ReadBytes(path);
+    ASSERT_TRUE(RemoveFile(path).ok());
+    c.make(path);
+    const auto before = GameFiles();
+
+    if (c.reason == nullptr) {
+      ASSERT_TRUE(Patch({1024, 768})) << Message();
+      ASSERT_TRUE(Restore()) << Message();
+      EXPECT_EQ(ReadBytes(path), own);
+      continue;
+    }
+    EXPECT_FALSE(Patch({1024, 768}));
+    const std::string refusal = "Error! Can't write " + path + c.reason;
+    EXPECT_NE(Message().find(refusal), std::string::npos) << Message();
+    EXPECT_NE(Message().find("Nothing was changed."), std::string::npos) << Message();
+    EXPECT_EQ(GameFiles(), before);
+    EXPECT_FALSE(Restore());
+    EXPECT_NE(Message().find(refusal), std::string::npos) << Message();
   }
 }
 
