@@ -130,11 +130,10 @@ Status Run::TakeWidening(const WidenResult& widening) {
 }
 
 Status Run::StageHudImages() {
-  // The bottom window alone also moves with the screen's height.
-  const std::pair<const char*, bool> windows[] = {{kHudTextWindowTop, false},
-                                                  {kHudTextWindowBottom, true}};
-  for (const auto& [name, movesWithTheHeight] : windows) {
+  for (const char* name : {kHudTextWindowTop, kHudTextWindowBottom}) {
     const CheckedFile& pristine = checked_.Of(name);
+    // The bottom window alone also moves with the screen's height.
+    const bool movesWithTheHeight = pristine.file->kind == GameFileKind::kMovedTextWindow;
     std::vector<uint8_t> image;
     Status status =
         TakeWidening(WidenHudImage(pristine.bytes, target_.width, image, pristine.backup));
