@@ -22,6 +22,7 @@
 #include "locate/GameFolderSearch.h"
 #include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
+#include "patch/RunMessages.h"
 #include "patch/RunPreparation.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderLock.h"

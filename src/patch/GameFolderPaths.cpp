@@ -5,6 +5,14 @@
 
 namespace mwp {
 
+namespace {
+
+// The game never reads the backup folder: of two spellings there, the
+// question is which one this tool would take.
+constexpr char kToolReads[] = "this tool";
+
+}  // namespace
+
 const GameFolderPaths::Pair& GameFolderPaths::Of(const char* name) const {
   for (const Pair& pair : files) {
     if (std::string(pair.file->name) == name) return pair;
@@ -18,15 +26,18 @@ Status FindGameFolderPaths(const std::string& gameFolder, GameFolderPaths& paths
   paths.gameFolder = gameFolder;
   Status status = FindAsTheGameDoes(gameFolder, kArchiveName, paths.archive);
   if (status.ok()) status = FindAsTheGameDoes(gameFolder, kBackupFolderName, paths.backupFolder);
-  if (status.ok()) status = FindAsTheGameDoes(paths.backupFolder, kBackupRecordName, paths.record);
-  if (status.ok()) status = FindAsTheGameDoes(paths.backupFolder, kSwapMarkName, paths.swapMark);
+  if (status.ok())
+    status = FindAsTheGameDoes(paths.backupFolder, kBackupRecordName, paths.record, kToolReads);
+  if (status.ok())
+    status = FindAsTheGameDoes(paths.backupFolder, kSwapMarkName, paths.swapMark, kToolReads);
   for (const GameFile& file : kBackupSet) {
     GameFolderPaths::Pair pair;
     pair.file = &file;
     if (status.ok()) {
       status = FindAsTheGameDoes(gameFolder, std::string(file.folder) + file.name, pair.game);
     }
-    if (status.ok()) status = FindAsTheGameDoes(paths.backupFolder, file.name, pair.backup);
+    if (status.ok())
+      status = FindAsTheGameDoes(paths.backupFolder, file.name, pair.backup, kToolReads);
     paths.files.push_back(std::move(pair));
   }
   if (!status.ok()) return status;
@@ -36,7 +47,7 @@ Status FindGameFolderPaths(const std::string& gameFolder, GameFolderPaths& paths
   GameFolderPaths::Pair pair;
   pair.file = &kVirtualStoreConfig;
   pair.game = store;
-  status = FindAsTheGameDoes(paths.backupFolder, kVirtualStoreConfig.name, pair.backup);
+  status = FindAsTheGameDoes(paths.backupFolder, kVirtualStoreConfig.name, pair.backup, kToolReads);
   paths.files.push_back(std::move(pair));
   return status;
 }

@@ -7,6 +7,7 @@
 #include "patch/GameConfig.h"
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
+#include "patch/RunMessages.h"
 #include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
 #include "patch/StagedRun.h"
@@ -26,7 +27,7 @@ namespace {
 // the run converts.
 bool CheckArchiveExtracted(const GameFolderPaths& paths, RunReporter& reporter) {
   if (!FileExists(paths.archive)) return true;
-  reporter.ShowMessage("Error! File data.dat must be extracted and renamed/deleted!");
+  reporter.ShowMessage(ArchiveNotExtractedMessage(FileNameOf(paths.archive)));
   return false;
 }
 
@@ -59,11 +60,12 @@ bool Run::CheckRequest() {
   target_ = request_.size;
   const std::string& exe = paths_.Of(kExecutableName).game;
   if (DirExists(exe)) {
-    reporter_.ShowMessage("Error! " + exe + " is a folder, not the game's Morvessan.exe!");
+    reporter_.ShowMessage(ExecutableIsAFolderMessage(exe));
     return false;
   }
   if (!FileExists(exe)) {
     reporter_.ShowMessage(kGameNotFoundMessage);
+    reporter_.Log(GameFolderSearchedLine(game_));
     return false;
   }
   return true;
@@ -89,16 +91,14 @@ Status Run::Stage() {
 Status Run::StageBackups() {
   for (const CheckedFile& file : checked_.files) {
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    Status status =
-        new_backups().Add(file.backup.substr(FolderOf(file.backup).size()), file.bytes, file.game);
+    Status status = new_backups().Add(FileNameOf(file.backup), file.bytes, file.game);
     if (!status.ok()) return status;
   }
   if (!checked_.recordChanged) return Status::Ok();
   const std::string text = checked_.record.Format();
   const std::vector<uint8_t> record(text.begin(), text.end());
   if (new_backups().InNewFolder()) {
-    return new_backups().Add(checked_.recordPath.substr(FolderOf(checked_.recordPath).size()),
-                             record);
+    return new_backups().Add(FileNameOf(checked_.recordPath), record);
   }
   // Swapped first of the game files, after the backups it vouches for are
   // published, so that it never lists one that is not there.

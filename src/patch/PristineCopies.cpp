@@ -7,6 +7,8 @@
 #include "formats/Frame16.h"
 #include "formats/GameScreen.h"
 #include "formats/Seq16.h"
+#include "patch/RunMessages.h"
+#include "platform/FileErrors.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
 #include "widen/HudImageWidener.h"
@@ -123,7 +125,7 @@ Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& c
 // Reads a game file or a backup, no longer than `limit`: a file longer than
 // the game's own could be is refused before it is read, as not the game's.
 Status ReadPristineCandidate(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes) {
-  Status status = ReadWholeFile(path, bytes, limit);
+  Status status = InUse(ReadWholeFile(path, bytes, limit), FileNameOf(path));
   if (status.kind() != StatusKind::kDamaged) return status;
   return Status::Error(StatusKind::kDamaged, status.message() + ". " + kPutTheOwnFileBack);
 }
@@ -133,8 +135,8 @@ Status ReadPristineCandidate(const std::string& path, uint64_t limit, std::vecto
 Status NoFileStatus(const std::string& path, PathKind kind) {
   return Status::Error(
       StatusKind::kIo,
-      path + " is " + (kind == PathKind::kFolder ? "a folder" : "a pipe, a device or a socket") +
-          ", not a file");
+      path + ": " +
+          NotAFileReason(kind == PathKind::kFolder ? NotAFile::kFolder : NotAFile::kOther));
 }
 
 namespace {
@@ -198,7 +200,8 @@ Status ReadRecord(CheckedFolder& folder, bool& found) {
   if (!status.ok() || kind == PathKind::kMissing) return status;
   if (kind != PathKind::kFile) return NoFileStatus(folder.recordPath, kind);
   std::vector<uint8_t> bytes;
-  status = ReadWholeFile(folder.recordPath, bytes, kLongestBackupRecord);
+  status = InUse(ReadWholeFile(folder.recordPath, bytes, kLongestBackupRecord),
+                 kBackupFolderName + FileNameOf(folder.recordPath));
   if (!status.ok()) return status;
   found = true;
   return BackupRecord::Parse(std::string(bytes.begin(), bytes.end()), folder.recordPath,

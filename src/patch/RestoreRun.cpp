@@ -88,8 +88,7 @@ class Restore : public StagedRun {
 
 bool Restore::CheckRequest() {
   if (DirExists(paths_.backupFolder)) return true;
-  reporter_.ShowMessage("Error! " + paths_.backupFolder +
-                        " not found: there are no original game files to put back!");
+  reporter_.ShowMessage(NoBackupFolderMessage(paths_.backupFolder));
   return false;
 }
 

@@ -15,6 +15,30 @@ std::string Sentence(std::string text) {
 
 }  // namespace
 
+std::string GameFolderSearchedLine(const std::string& folder) {
+  return "The folder searched for it: " + folder + "\n";
+}
+
+std::string ArchiveNotExtractedMessage(const std::string& name) {
+  return "Error! File " + name + " must be extracted and renamed/deleted!";
+}
+
+std::string ExecutableIsAFolderMessage(const std::string& path) {
+  return "Error! " + path + " is a folder, not the game's Morvessan.exe!";
+}
+
+std::string NoBackupFolderMessage(const std::string& backupFolder) {
+  return "Error! " + backupFolder + " not found: there are no original game files to put back!";
+}
+
+std::string LockFailureMessage(const Status& status) { return "Error! " + status.message(); }
+
+Status InUse(const Status& status, const std::string& shown) {
+  if (status.kind() != StatusKind::kInUse) return status;
+  return Status::Error(StatusKind::kInUse, shown + " is in use by another program",
+                       status.reason());
+}
+
 std::string RefusalMessage(const Status& status, Retry retry) {
   std::string message = Sentence("Error! " + status.message());
   if (status.kind() == StatusKind::kInUse) {

@@ -1,12 +1,34 @@
 #pragma once
 
-// The words in which a run and an undo say how they ended, written once.
+// Every word that a run and an undo say to the player, written once: their
+// refusals, how they ended, and the lines of their log that are not progress.
+// The texts that players have always seen ("Error! Morvessan.exe not found!")
+// stay exactly as they are.
 
 #include <string>
 
 #include "base/Status.h"
 
 namespace mwp {
+
+// A folder without the game's executable; the dialog says the same of a
+// chosen folder without it. Followed in the log by GameFolderSearchedLine.
+inline constexpr char kGameNotFoundMessage[] = "Error! Morvessan.exe not found!";
+// The line after kGameNotFoundMessage that names the folder searched.
+std::string GameFolderSearchedLine(const std::string& folder);
+// The game's archive, `name` as the folder spells it, is still there.
+std::string ArchiveNotExtractedMessage(const std::string& name);
+// A folder where the game's executable, `path`, belongs.
+std::string ExecutableIsAFolderMessage(const std::string& path);
+// An undo in a folder without the backup folder `backupFolder`.
+std::string NoBackupFolderMessage(const std::string& backupFolder);
+// The folder's lock could not be taken.
+std::string LockFailureMessage(const Status& status);
+// An image that is not of a type that the tool rebuilds; the run goes on.
+inline constexpr char kUnsupportedTypeMessage[] = "Error! Unsupported hud frm16 type!";
+// A file that another program holds open, named `shown` as the player knows
+// it: the one wording of it, whatever the step that found it.
+Status InUse(const Status& status, const std::string& shown);
 
 // What the user does again once the file that another program held is free.
 enum class Retry { kPressApply, kRunTheUndo };

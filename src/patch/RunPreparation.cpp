@@ -32,7 +32,7 @@ bool IsOlderTemporaryName(const std::string& name) {
 }
 
 void ShowLockFailure(const Status& status, RunReporter& reporter) {
-  reporter.ShowMessage("Error! " + status.message());
+  reporter.ShowMessage(LockFailureMessage(status));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ Status StagedRun::Publish(PublishOutcome& outcome) {
   // A mark left by a swap that was cut off stays until this one completes.
   if (!cutOffSwap_) {
     const std::string text = SwapMarkText();
-    status = new_backups().Add(paths_.swapMark.substr(FolderOf(paths_.swapMark).size()),
+    status = new_backups().Add(FileNameOf(paths_.swapMark),
                                std::vector<uint8_t>(text.begin(), text.end()));
   }
   // One wait for the disk serves the new backups and the new game files.

@@ -1,6 +1,7 @@
 #include "patch/WritabilityChecks.h"
 
 #include "patch/PristineCopies.h"
+#include "patch/RunMessages.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
 
@@ -8,10 +9,7 @@ namespace mwp {
 
 // A file that another program holds is named as the player knows it, `shown`.
 Status CheckReplaceableFile(const std::string& path, ReadOnlyMark mark, const std::string& shown) {
-  Status status = CheckReplaceable(path, mark);
-  if (status.kind() != StatusKind::kInUse) return status;
-  return Status::Error(StatusKind::kInUse, shown + " is in use by another program",
-                       status.reason());
+  return InUse(CheckReplaceable(path, mark), shown);
 }
 
 // The game file will be replaced, or removed, by a rename or an unlink.
@@ -23,7 +21,7 @@ Status CheckReplaceableGameFile(const CheckedFile& checked) {
   if (isConfig && !checked.gameExists) return NoFileStatus(checked.game, checked.gameKind);
   return CheckReplaceableFile(checked.game,
                               isConfig ? ReadOnlyMark::kDropped : ReadOnlyMark::kCarried,
-                              checked.game.substr(FolderOf(checked.game).size()));
+                              FileNameOf(checked.game));
 }
 
 Status CheckFolders(const std::set<std::string>& folders) {

@@ -27,10 +27,6 @@ Status CheckWritable(const std::string& path) {
   // a reader, and that reason would say nothing.
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't write", path);
-  if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    return ErrnoStatus("Can't write", path);
-  }
   if (!S_ISREG(info.st_mode)) return NotAFileStatus("Can't write", path, info.st_mode);
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrnoStatus("Can't write", path);
@@ -74,8 +70,7 @@ Status AtomicFileWriter::Create() {
   Discard();
   struct stat info;
   if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    return ErrnoStatus("Can't write", shown());
+    return NotAFileStatus("Can't write", shown(), info.st_mode);
   }
   // The mode to take over. A file that is there but can't be looked at must
   // not pass for a new one: the game's own mode would be lost for good.

@@ -19,4 +19,22 @@ Status ErrnoStatus(const std::string& what, const std::string& path) {
   return Status::Error(kind, what + " " + path + ": " + reason, reason);
 }
 
+std::string NotAFileReason(NotAFile what) {
+  switch (what) {
+    case NotAFile::kFolder:
+      return "it is a folder, not a file";
+    case NotAFile::kNamedPipe:
+      return "it is a named pipe, not a file";
+    case NotAFile::kDevice:
+      return "it is a device, not a file";
+    case NotAFile::kSocket:
+      return "it is a socket, not a file";
+    case NotAFile::kDeviceOrPipe:
+      return "it is a device or a pipe, not a file";
+    case NotAFile::kOther:
+      break;
+  }
+  return "it is a pipe, a device or a socket, not a file";
+}
+
 }  // namespace mwp

@@ -4,6 +4,8 @@
 //
 //   SystemReason   the system's text for an errno value
 //   ErrnoStatus    "<what> <path>: <reason>" from the current errno
+//   NotAFile, NotAFileReason
+//                  the one wording of a path that names no file
 
 #include <string>
 
@@ -16,5 +18,11 @@ std::string SystemReason(int errorNumber);
 
 // "<what> <path>: <reason>" from the current errno.
 Status ErrnoStatus(const std::string& what, const std::string& path);
+
+// What stands where a file should be.
+enum class NotAFile { kFolder, kNamedPipe, kDevice, kSocket, kDeviceOrPipe, kOther };
+// "it is a folder, not a file", and the like: every refusal of a path that
+// names no file says so in these words, whichever system and step finds it.
+std::string NotAFileReason(NotAFile what);
 
 }  // namespace mwp

@@ -1,7 +1,7 @@
 // The paths of the file layer that are the same on every system: the names
 // of its temporary files.
 //
-//   IsTemporaryName, FolderOf, TemporaryNameBeside
+//   IsTemporaryName, FolderOf, FileNameOf, TemporaryNameBeside
 
 #include "platform/FilePaths.h"
 
@@ -30,6 +30,8 @@ std::string FolderOf(const std::string& path) {
 #endif
   return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
 
 std::string TemporaryNameBeside(const std::string& path) {
   static std::mt19937 generator{std::random_device{}()};

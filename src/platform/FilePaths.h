@@ -70,6 +70,8 @@ constexpr char kTemporaryMarker[] = ".mwp-tmp";
 bool IsTemporaryName(const std::string& name);
 // The folder that holds `path`, with its trailing separator ("" for a bare name).
 std::string FolderOf(const std::string& path);
+// The last name of `path`, after FolderOf.
+std::string FileNameOf(const std::string& path);
 // A fresh name of that pattern beside `path` (random digits; the caller
 // creates it exclusively and tries again when it is taken).
 std::string TemporaryNameBeside(const std::string& path);

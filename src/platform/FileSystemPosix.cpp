@@ -15,10 +15,11 @@
 namespace mwp {
 
 Status NotAFileStatus(const std::string& what, const std::string& path, mode_t mode) {
-  const std::string reason = S_ISFIFO(mode)                   ? "it is a named pipe, not a file"
-                             : S_ISCHR(mode) || S_ISBLK(mode) ? "it is a device, not a file"
-                             : S_ISSOCK(mode)                 ? "it is a socket, not a file"
-                                                              : "it is not a regular file";
+  const std::string reason = NotAFileReason(S_ISDIR(mode)                    ? NotAFile::kFolder
+                                            : S_ISFIFO(mode)                 ? NotAFile::kNamedPipe
+                                            : S_ISCHR(mode) || S_ISBLK(mode) ? NotAFile::kDevice
+                                            : S_ISSOCK(mode)                 ? NotAFile::kSocket
+                                                                             : NotAFile::kOther);
   return Status::Error(StatusKind::kIo, what + " " + path + ": " + reason, reason);
 }
 
@@ -28,9 +29,6 @@ Status OpenRegularFile(const std::string& path, const std::string& what, int& fd
   struct stat info;
   Status status;
   if (::fstat(fd, &info) != 0) {
-    status = ErrnoStatus(what, path);
-  } else if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
     status = ErrnoStatus(what, path);
   } else if (!S_ISREG(info.st_mode)) {
     status = NotAFileStatus(what, path, info.st_mode);

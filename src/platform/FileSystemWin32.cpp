@@ -32,8 +32,8 @@ Status LastErrorStatus(const std::string& what, const std::string& path) {
 }
 
 Status IsAFolderStatus(const std::string& what, const std::string& path) {
-  return Status::Error(StatusKind::kIo, what + " " + path + ": " + SystemReason(EISDIR),
-                       SystemReason(EISDIR));
+  const std::string reason = NotAFileReason(NotAFile::kFolder);
+  return Status::Error(StatusKind::kIo, what + " " + path + ": " + reason, reason);
 }
 
 bool IsMissingError(DWORD errorCode) {
@@ -93,7 +93,7 @@ bool WriteFully(HANDLE handle, const uint8_t* data, size_t size, OVERLAPPED* pos
 
 Status CheckIsDiskFile(HANDLE file, const std::string& what, const std::string& path) {
   if (GetFileType(file) == FILE_TYPE_DISK) return Status::Ok();
-  const std::string reason = "it is a device or a pipe, not a file";
+  const std::string reason = NotAFileReason(NotAFile::kDeviceOrPipe);
   return Status::Error(StatusKind::kIo, what + " " + path + ": " + reason, reason);
 }
 

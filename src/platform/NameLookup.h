@@ -17,8 +17,9 @@
 // - otherwise as it is spelt, and so is every name after it: `found` is then
 //   where the file would be made, under the game's own spelling.
 // Two or more entries that match, and none of the exact spelling, are an error
-// of kind kAmbiguous that names them: which of them the game would read is not
-// defined. A folder that can't be listed counts as holding no other spelling.
+// of kind kAmbiguous that names them: which of them `reader` would read (the
+// game, or for the backup folder the tool) is not defined. A folder that can't
+// be listed counts as holding no other spelling.
 //
 // On Windows the system itself finds names this way: `found` is `folder`
 // followed by `relative`.
@@ -29,7 +30,7 @@
 
 namespace mwp {
 
-Status FindAsTheGameDoes(const std::string& folder, const std::string& relative,
-                         std::string& found);
+Status FindAsTheGameDoes(const std::string& folder, const std::string& relative, std::string& found,
+                         const std::string& reader = "the game");
 
 }  // namespace mwp

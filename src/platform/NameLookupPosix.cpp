@@ -31,8 +31,8 @@ std::vector<std::string> OtherSpellings(const std::string& folder, const std::st
 
 }  // namespace
 
-Status FindAsTheGameDoes(const std::string& folder, const std::string& relative,
-                         std::string& found) {
+Status FindAsTheGameDoes(const std::string& folder, const std::string& relative, std::string& found,
+                         const std::string& reader) {
   constexpr char kSeparator = MWP_SEP[0];
   found = folder;
   size_t at = 0;
@@ -62,9 +62,9 @@ Status FindAsTheGameDoes(const std::string& folder, const std::string& relative,
         }
         return Status::Error(StatusKind::kAmbiguous,
                              spellings + " are " + std::to_string(matches.size()) +
-                                 " spellings of " + name +
-                                 ", and which one the game reads is not defined. Keep the "
-                                 "game's own and rename or remove the other");
+                                 " spellings of " + name + ", and which one " + reader +
+                                 " reads is not defined. Keep the game's own and rename or "
+                                 "remove the other");
       }
       found += matches.front();
     }

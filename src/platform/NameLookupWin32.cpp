@@ -3,8 +3,8 @@
 namespace mwp {
 
 // Windows finds every name whatever its case.
-Status FindAsTheGameDoes(const std::string& folder, const std::string& relative,
-                         std::string& found) {
+Status FindAsTheGameDoes(const std::string& folder, const std::string& relative, std::string& found,
+                         const std::string&) {
   found = folder + relative;
   return Status::Ok();
 }

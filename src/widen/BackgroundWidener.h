@@ -22,7 +22,7 @@ namespace mwp {
 // and no file is touched: the run writes `out` and tells the user.
 //
 // - targetWidth 800 or less: kNotNeeded, whatever the height.
-// - Another Type: kUnsupportedType, for which the run shows kUnsupportedTypeMessage.
+// - Another Type: kUnsupportedType, for which the run shows its message (patch/RunMessages.h).
 // - A picture larger than the target in either direction: `out` is the source
 //   as it is, and a log line names the background (kCopiedUnchanged).
 // - A damaged source: a failure naming the background (kFailed).

@@ -26,7 +26,7 @@ constexpr int32_t HudTextWindowWidth(int32_t screenWidth) { return screenWidth -
 // and no file is touched: the run writes `out` and tells the user.
 //
 // - targetWidth 800 or less: kNotNeeded.
-// - Another Type: kUnsupportedType, for which the run shows kUnsupportedTypeMessage.
+// - Another Type: kUnsupportedType, for which the run shows its message (patch/RunMessages.h).
 // - An image already at least that wide: `out` is the source as it is, and a
 //   log line names the image (kCopiedUnchanged).
 // - A row that starts in the old block before the previous row ended gets the

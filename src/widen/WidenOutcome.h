@@ -17,9 +17,6 @@ enum class WidenOutcome {
   kFailed,           // a damaged source, or an image too large to store: no new bytes
 };
 
-// What the user is told about an image of kUnsupportedType.
-inline constexpr char kUnsupportedTypeMessage[] = "Error! Unsupported hud frm16 type!";
-
 // A widening's outcome and what the user is to learn of it.
 struct WidenResult {
   WidenOutcome outcome = WidenOutcome::kNotNeeded;

@@ -136,12 +136,15 @@ TEST_F(CliTest, ARunAt800AfterAWiderRunPutsTheGamesOwnImagesBack) {
 struct Refusal {
   const char* name;
   void (*prepare)(const std::string& game);
-  const char* message;  // "%s" stands for the game folder
+  const char* message;   // "%s" stands for the game folder
+  const char* out = "";  // what the log says, likewise
 };
 
 const Refusal kRefusals[] = {
     {"DataDatPresent", [](const std::string& g) { WriteText(g + "data.dat", "archive"); },
      "Error! File data.dat must be extracted and renamed/deleted!\n"},
+    {"DataDatSpeltInCapitals", [](const std::string& g) { WriteText(g + "DATA.DAT", "archive"); },
+     "Error! File DATA.DAT must be extracted and renamed/deleted!\n"},
     {"DataDatBeforeMissingExecutable",
      [](const std::string& g) {
        WriteText(g + "data.dat", "archive");
@@ -149,7 +152,7 @@ const Refusal kRefusals[] = {
      },
      "Error! File data.dat must be extracted and renamed/deleted!\n"},
     {"ExecutableMissing", [](const std::string& g) { unlink((g + "Morvessan.exe").c_str()); },
-     "Error! Morvessan.exe not found!\n"},
+     "Error! Morvessan.exe not found!\n", "The folder searched for it: %s\n"},
     {"ExecutableIsAFolder",
      [](const std::string& g) {
        unlink((g + "Morvessan.exe").c_str());
@@ -176,9 +179,12 @@ TEST_F(CliTest, RefusalsComeInTheirOrderAndChangeNothing) {
     CommandResult run = Cli("--game-dir " + Quote(game) + " 1024x768");
 
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, "");
     std::string expected = refusal.message;
-    for (size_t at; (at = expected.find("%s")) != std::string::npos;) expected.replace(at, 2, game);
+    std::string expectedOut = refusal.out;
+    for (std::string* text : {&expected, &expectedOut}) {
+      for (size_t at; (at = text->find("%s")) != std::string::npos;) text->replace(at, 2, game);
+    }
+    EXPECT_EQ(run.out, expectedOut);
     EXPECT_EQ(run.err, expected);
     Files after = Snapshot(game);
     EXPECT_TRUE(after == before);
@@ -229,7 +235,7 @@ TEST_F(CliTest, AGameFileThatCannotBeReadEndsTheRunWithoutDone) {
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.out.find("Done!"), std::string::npos);
   EXPECT_NE(run.err.find(game + hudBackground), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("it is a folder, not a file"), std::string::npos) << run.err;
   // Nothing of the game was rewritten, and no backup is half there.
   EXPECT_EQ(ReadBytes(game + "Morvessan.exe"), original.at("Morvessan.exe"));
   EXPECT_EQ(ReadBytes(game + kLayout), original.at(kLayout));

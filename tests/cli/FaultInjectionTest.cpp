@@ -171,7 +171,7 @@ TEST_F(FaultTest, BackgroundReplacedByAFolder) {
 
   CommandResult run = Patch();
 
-  ExpectFailure(run, "Can't write " + background + ": Is a directory");
+  ExpectFailure(run, "Can't write " + background + ": it is a folder, not a file");
   ExpectBackupsIntact();
   ASSERT_EQ(rmdir(background.c_str()), 0);
   ExpectMendedRunIsClean();

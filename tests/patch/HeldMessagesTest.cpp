@@ -14,6 +14,7 @@
 #include "formats/Seq16.h"
 #include "patch/GameFiles.h"
 #include "patch/PatchRun.h"
+#include "patch/RunMessages.h"
 #include "platform/FilePaths.h"
 #include "support/TestSupport.h"
 #include "widen/WidenOutcome.h"

@@ -53,7 +53,10 @@ TEST(PatchRunTest, RefusalsComeInTheirOrder) {
     EXPECT_FALSE(RunPatch(request, reporter));
 
     EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
-    EXPECT_TRUE(reporter.logs.empty());
+    // The missing game is followed by the folder where it was looked for.
+    std::vector<std::string> logs;
+    if (!c.dataDat) logs.push_back("The folder searched for it: " + folder.path() + "\n");
+    EXPECT_EQ(reporter.logs, logs);
     struct stat info;
     EXPECT_NE(stat(folder.Path("Backup").c_str(), &info), 0) << "nothing may be created";
   }
