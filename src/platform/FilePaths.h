@@ -9,6 +9,7 @@
 //   CurrentDirectoryWithSeparator, SystemFullPath, WithTrailingSeparator
 //                                paths as the system spells them
 //   IsSameFile                   two paths to one file
+//   FollowLinks                  the file at the end of symbolic links
 //   RemoveFile, RemoveEmptyFolder
 //   kTemporaryMarker, IsTemporaryName, FolderOf, TemporaryNameBeside
 //                                the temporary files written beside others
@@ -56,6 +57,11 @@ std::string WithTrailingSeparator(std::string path);
 // Whether two paths name the same file (after links: the same device and
 // inode, or the same volume and file ID). False when either is missing.
 Status IsSameFile(const std::string& first, const std::string& second, bool& same);
+
+// The existing file that `path` names once every symbolic link on the way to
+// it has been followed, as a full path: where a file that is replaced by
+// renaming over it must be written, so that a link to it stays a link.
+Status FollowLinks(const std::string& path, std::string& target);
 
 // Removes a file; a file that is already gone is no error.
 Status RemoveFile(const std::string& path);

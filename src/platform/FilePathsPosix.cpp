@@ -2,7 +2,7 @@
 //
 //   QueryPathKind, QueryFileLength, FileExists, DirExists, MakeDirs
 //   CurrentDirectoryWithSeparator, SystemFullPath, WithTrailingSeparator
-//   IsSameFile, RemoveFile, RemoveEmptyFolder
+//   IsSameFile, FollowLinks, RemoveFile, RemoveEmptyFolder
 //   MakeTemporaryFolderBeside, RenameFolderTo
 
 #include <fcntl.h>
@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/FileErrors.h"
@@ -103,6 +105,14 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
                                                : ErrnoStatus("Can't look up", second);
   }
   same = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return Status::Ok();
+}
+
+Status FollowLinks(const std::string& path, std::string& target) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (resolved == nullptr) return ErrnoStatus("Can't look up", path);
+  target = resolved.get();
   return Status::Ok();
 }
 

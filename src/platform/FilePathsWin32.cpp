@@ -2,7 +2,7 @@
 //
 //   QueryPathKind, QueryFileLength, FileExists, DirExists, MakeDirs
 //   CurrentDirectoryWithSeparator, SystemFullPath, WithTrailingSeparator
-//   IsSameFile, RemoveFile, RemoveEmptyFolder
+//   IsSameFile, FollowLinks, RemoveFile, RemoveEmptyFolder
 //   MakeTemporaryFolderBeside, RenameFolderTo
 
 #include <windows.h>
@@ -129,6 +129,31 @@ Status IsSameFile(const std::string& first, const std::string& second, bool& sam
   same = identities[0].dwVolumeSerialNumber == identities[1].dwVolumeSerialNumber &&
          identities[0].nFileIndexHigh == identities[1].nFileIndexHigh &&
          identities[0].nFileIndexLow == identities[1].nFileIndexLow;
+  return Status::Ok();
+}
+
+// The system gives the final path of the opened file behind a prefix:
+// "\\?\C:\..." or "\\?\UNC\server\...", read back as "C:\..." and
+// "\\server\...", the spellings that every other path here has.
+Status FollowLinks(const std::string& path, std::string& target) {
+  Handle file(OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS));
+  if (!file.valid()) return LastErrorStatus("Can't look up", path);
+  const DWORD needed = GetFinalPathNameByHandleW(file.get(), nullptr, 0, VOLUME_NAME_DOS);
+  if (needed == 0) return LastErrorStatus("Can't look up", path);
+  std::wstring resolved(needed, L'\0');
+  const DWORD length =
+      GetFinalPathNameByHandleW(file.get(), resolved.data(), needed, VOLUME_NAME_DOS);
+  if (length == 0) return LastErrorStatus("Can't look up", path);
+  if (length >= needed) return WindowsStatus("Can't look up", path, ERROR_FILENAME_EXCED_RANGE);
+  resolved.resize(length);
+  const std::wstring share = L"\\\\?\\UNC\\";
+  const std::wstring local = L"\\\\?\\";
+  if (resolved.compare(0, share.size(), share) == 0) {
+    resolved = L"\\\\" + resolved.substr(share.size());
+  } else if (resolved.compare(0, local.size(), local) == 0) {
+    resolved = resolved.substr(local.size());
+  }
+  target = WideToUtf8(resolved);
   return Status::Ok();
 }
 

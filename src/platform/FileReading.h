@@ -4,6 +4,7 @@
 // only ever adds to a file (a log's).
 //
 //   kNoLengthLimit, ReadWholeFile   a regular file read whole, to a limit
+//   ReadFileEnd                     only the last part of a regular file
 //   AppendToFile                    text added at a file's end
 //   ListFolder                      the names in a folder
 //   StdioFile, OpenForReading       a file opened as a stream
@@ -28,6 +29,13 @@ namespace mwp {
 constexpr uint64_t kNoLengthLimit = UINT64_MAX;
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents,
                      uint64_t limit = kNoLengthLimit);
+
+// Reads the last `length` bytes of the regular file `path` (all of it when it
+// is no longer) into `contents`, and says in `start` where they begin in the
+// file. Nothing before them is read, so that a file of any length costs no
+// more than `length`. Refused as ReadWholeFile refuses.
+Status ReadFileEnd(const std::string& path, uint64_t length, std::vector<uint8_t>& contents,
+                   uint64_t& start);
 
 // Adds `text` at the end of the regular file `path`, creating it when it is
 // missing; for a log, which every process only ever adds to. A pipe, a device

@@ -1,6 +1,6 @@
 // POSIX half of FileReading.h, in the order of the header:
 //
-//   ReadWholeFile, AppendToFile, ListFolder, OpenForReading
+//   ReadWholeFile, ReadFileEnd, AppendToFile, ListFolder, OpenForReading
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,6 +34,38 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, ui
   size_t filled = 0;
   while (filled < contents.size()) {
     ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      status = ErrnoStatus("Can't read", path);
+      ::close(fd);
+      return status;
+    }
+    // A file that shrank while it was read ends where it ends now.
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  contents.resize(filled);
+  ::close(fd);
+  return Status::Ok();
+}
+
+Status ReadFileEnd(const std::string& path, uint64_t length, std::vector<uint8_t>& contents,
+                   uint64_t& start) {
+  int fd = -1;
+  uint64_t size = 0;
+  Status status = OpenRegularFile(path, "Can't read", fd, size);
+  if (!status.ok()) return status;
+  start = size > length ? size - length : 0;
+  if (size - start > contents.max_size()) {
+    ::close(fd);
+    errno = EFBIG;
+    return ErrnoStatus("Can't read", path);
+  }
+  contents.assign(static_cast<size_t>(size - start), 0);
+  size_t filled = 0;
+  while (filled < contents.size()) {
+    const ssize_t got = ::pread(fd, contents.data() + filled, contents.size() - filled,
+                                static_cast<off_t>(start + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
       status = ErrnoStatus("Can't read", path);

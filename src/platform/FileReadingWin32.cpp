@@ -1,6 +1,6 @@
 // Windows half of FileReading.h, in the order of the header:
 //
-//   ReadWholeFile, AppendToFile, ListFolder, OpenForReading
+//   ReadWholeFile, ReadFileEnd, AppendToFile, ListFolder, OpenForReading
 
 #include <windows.h>
 
@@ -42,6 +42,40 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, ui
     // A file that shrank while it was read ends where it ends now.
     if (got == 0) break;
     filled += got;
+  }
+  contents.resize(filled);
+  return Status::Ok();
+}
+
+Status ReadFileEnd(const std::string& path, uint64_t length, std::vector<uint8_t>& contents,
+                   uint64_t& start) {
+  if (IsFolder(path)) return IsAFolderStatus("Can't read", path);
+  Handle file(OpenExisting(path, GENERIC_READ));
+  if (!file.valid()) return LastErrorStatus("Can't open", path);
+  Status status = CheckIsDiskFile(file.get(), "Can't read", path);
+  if (!status.ok()) return status;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) return LastErrorStatus("Can't read", path);
+  const uint64_t total = static_cast<uint64_t>(size.QuadPart);
+  start = total > length ? total - length : 0;
+  if (total - start > contents.max_size()) {
+    return WindowsStatus("Can't read", path, ERROR_FILE_TOO_LARGE);
+  }
+  contents.assign(static_cast<size_t>(total - start), 0);
+  OVERLAPPED position = At(start);
+  size_t filled = 0;
+  while (filled < contents.size()) {
+    const size_t left = contents.size() - filled;
+    const DWORD step = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(file.get(), contents.data() + filled, step, &got, &position)) {
+      // A file that shrank while it was read ends where it ends now.
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return LastErrorStatus("Can't read", path);
+    }
+    if (got == 0) break;
+    filled += got;
+    Advance(position, got);
   }
   contents.resize(filled);
   return Status::Ok();

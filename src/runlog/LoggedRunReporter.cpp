@@ -3,34 +3,19 @@
 #include <ctime>
 
 #include "platform/SystemDescription.h"
+#include "runlog/RecordLines.h"
 
 namespace mwp {
 namespace {
 
 // UTC, so that records from players in different time zones compare.
-std::string CurrentTimeUtc() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* utc = std::gmtime(&now);
+std::string TimeUtc(std::time_t time) {
+  const std::tm* utc = std::gmtime(&time);
   char text[32] = "";
-  if (utc == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S UTC", utc) == 0) {
+  if (utc == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", utc) == 0) {
     return "unknown time";
   }
   return text;
-}
-
-// Each line of `text` led by `label`, its further lines indented, so that
-// every line of the record shows what it belongs to.
-std::string Labelled(const std::string& label, const std::string& text) {
-  std::string record = label;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (start > 0) record += "    ";
-    record += text.substr(start, end - start) + "\n";
-    start = end + 1;
-  }
-  if (text.empty()) record += "\n";
-  return record;
 }
 
 }  // namespace
@@ -50,36 +35,42 @@ std::string DescribeChoice(const std::string& choice, bool fullscreen) {
 LoggedRunReporter::LoggedRunReporter(RunReporter& shown, const std::string& logPath,
                                      const RunDescription& run)
     : shown_(shown), log_(logPath) {
-  pending_ = "==== " + CurrentTimeUtc() + ": Morvessan Widescreen Patch " + run.version +
-             " ====\n" + "System: " + DescribeSystem() + "\n" + "Program: " + run.program + "\n" +
-             "Game folder: " + run.gameFolder + "\n" + "Asked for: " + run.request + "\n";
+  const std::time_t start = std::time(nullptr);
+  mark_ = NewRecordMark(start);
+  pending_ = RecordHeadLine(mark_, TimeUtc(start), run.version) +
+             MarkedLines(mark_, "System: ", DescribeSystem()) +
+             MarkedLines(mark_, "Program: ", run.program) +
+             MarkedLines(mark_, "Game folder: ", run.gameFolder) +
+             MarkedLines(mark_, "Asked for: ", run.request);
 }
 
 void LoggedRunReporter::Log(const std::string& line) {
-  pending_ += Labelled("Log: ", line);
+  pending_ += MarkedLines(mark_, "Log: ", line);
   shown_.Log(line);
 }
 
 // The record so far is written before the message is shown, so that it
 // holds the message even when the program ends while the message is shown.
 void LoggedRunReporter::ShowMessage(const std::string& message) {
-  pending_ += Labelled("Message: ", message);
+  pending_ += MarkedLines(mark_, "Message: ", message);
   WritePending();
   shown_.ShowMessage(message);
 }
 
 void LoggedRunReporter::Note(const std::string& line) {
-  pending_ += Labelled("", line);
+  pending_ += MarkedLines(mark_, "", line);
   shown_.Note(line);
 }
 
 void LoggedRunReporter::RecordOutcome(bool done) {
-  pending_ += done ? "Outcome: done\n\n" : "Outcome: refused or failed\n\n";
+  pending_ += MarkedLines(mark_, "Outcome: ", done ? "done" : "refused or failed");
   WritePending();
 }
 
 // One append for many lines: another run writing its record at the same
-// time (one waiting for this run's folder, say) never lands in the middle.
+// time (one waiting for this run's folder, say) never lands in the middle of
+// a line, and lands between this record's pieces only, where the marks tell
+// the records apart.
 void LoggedRunReporter::WritePending() {
   log_.Append(pending_);
   pending_.clear();

@@ -27,9 +27,11 @@ extern const char kRestoreRequest[];
 // Passes everything a run reports on to the front end's own reporter, and
 // writes the run's record into the log file: a head (the date and time in
 // UTC, the tool's version, the system, what the run was asked), every log
-// line, message and note, and the outcome. The record goes into the file in
-// pieces that end at a message or at the outcome, each in one append. Writing
-// the log never changes what the user is shown.
+// line, message and note, and the outcome last. The record goes into the file
+// in pieces that end at a message or at the outcome, each in one append, and
+// every line of it starts with the record's own mark (RecordLines.h), so that
+// it can be told apart from another run's record written at the same time.
+// Writing the log never changes what the user is shown.
 class LoggedRunReporter : public RunReporter {
  public:
   // Begins the record for the log at `logPath`.
@@ -51,6 +53,7 @@ class LoggedRunReporter : public RunReporter {
 
   RunReporter& shown_;
   RunLogFile log_;
+  std::string mark_;
   std::string pending_;  // the part of the record not yet written
 };
 

@@ -5,34 +5,40 @@
 
 namespace mwp {
 
-// Past this length the older half of the log goes.
+// Past this length the log keeps only its newest records.
 constexpr uint64_t kRunLogLimit = 1u << 20;
+// How much of its end a log past the limit keeps at most: well under the
+// limit, so that many runs are added before the next trim.
+constexpr uint64_t kRunLogKept = kRunLogLimit / 2;
 
 // The log file that every run of the tool adds its record to, for users to
 // attach to a bug report. It is not precious: a failure to write it never
-// touches the run, and it stays bounded by dropping its older half.
+// touches the run, and it stays bounded by dropping its older records.
 class RunLogFile {
  public:
   explicit RunLogFile(std::string path);
 
-  // Adds `text` at the end, the folder made when missing, then drops the
-  // older half when the file has grown past kRunLogLimit. After one failure
-  // every later call does nothing, so that a record has no holes in it.
+  // Adds `text` at the end, the folder made when missing; then, when the file
+  // has grown past kRunLogLimit, keeps only the records that start in its
+  // last kRunLogKept bytes. After one failure to add, every later call does
+  // nothing, so that a record has no holes in it; a failure to trim is
+  // ignored.
   void Append(const std::string& text);
   // Whether everything appended so far is in the file.
   bool intact() const { return intact_; }
   const std::string& path() const { return path_; }
 
  private:
-  void KeepNewestHalf();
+  void KeepNewestRecords();
 
   std::string path_;
   bool intact_;
   bool madeFolder_ = false;
 };
 
-// The newer half of `text`, starting at a line: what the log keeps when it
-// has grown too long.
-std::string NewestHalf(const std::string& text);
+// The part of `tail`, the end of a log cut anywhere, from the first record
+// whose first line starts after a line end in it: what the log keeps when it
+// has grown too long. "" when no record starts there.
+std::string NewestRecords(const std::string& tail);
 
 }  // namespace mwp

@@ -30,6 +30,7 @@
 #include "app/MorvessanWidescreenPatchDialog.h"
 #include "platform/FolderLock.h"
 #include "support/GuiTestSupport.h"
+#include "support/RunLogRecord.h"
 #include "support/TestSupport.h"
 #include "support/XrandrSizes.h"
 
@@ -315,11 +316,14 @@ TEST_F(DialogTest, ASelectionThatNamesNoModeIsRefusedAfterTheArchiveAndBeforeThe
 
     ASSERT_EQ(recorder.boxes.size(), 1u);
     EXPECT_EQ(recorder.boxes[0].message, c.message);
-    const std::string record = FileText(LogPath());
-    EXPECT_NE(record.rfind("Asked for: " + std::string(c.asked) + "\nMessage: " + c.message +
-                           "\nOutcome: refused or failed\n\n"),
-              std::string::npos)
-        << record;
+    const testing_support::LogReading log = testing_support::ReadLog(FileText(LogPath()));
+    EXPECT_TRUE(log.strays.empty()) << testing_support::ShownStrays(log);
+    ASSERT_FALSE(log.records.empty());
+    const std::string& record = log.records.back().body;
+    const std::string end = "Asked for: " + std::string(c.asked) + "\nMessage: " + c.message +
+                            "\nOutcome: refused or failed\n";
+    ASSERT_GE(record.size(), end.size()) << record;
+    EXPECT_EQ(record.substr(record.size() - end.size()), end);
     struct stat info;
     EXPECT_NE(stat(game.Path("Backup").c_str(), &info), 0) << "nothing may be created";
   }
@@ -411,15 +415,19 @@ TEST_F(DialogTest, AfterAFailureThePanesLastLineNamesTheLogThatHoldsTheRun) {
     if (logWritable) {
       ASSERT_GE(pane.size(), pointer.size());
       EXPECT_EQ(pane.substr(pane.size() - pointer.size()), pointer) << pane;
-      const std::string record = FileText(LogPath());
+      const std::string text = FileText(LogPath());
+      const testing_support::LogReading log = testing_support::ReadLog(text);
+      EXPECT_TRUE(log.strays.empty()) << testing_support::ShownStrays(log);
+      ASSERT_EQ(log.records.size(), 1u) << text;
+      const std::string& record = log.records[0].body;
       EXPECT_NE(record.find("Program: dialog\nGame folder: " + game.path() + "\n"),
                 std::string::npos)
           << record;
       EXPECT_NE(record.find("Message: " + recorder.boxes[0].message + "\n"), std::string::npos)
           << record;
-      const std::string outcome = "Outcome: refused or failed\n\n";
-      ASSERT_GE(record.size(), outcome.size());
-      EXPECT_EQ(record.substr(record.size() - outcome.size()), outcome) << record;
+      const std::string outcome = " Outcome: refused or failed\n";
+      ASSERT_GE(text.size(), outcome.size());
+      EXPECT_EQ(text.substr(text.size() - outcome.size()), outcome) << text;
     } else {
       EXPECT_EQ(pane.find("The details are in"), std::string::npos) << pane;
     }

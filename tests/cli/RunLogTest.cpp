@@ -14,6 +14,10 @@ namespace mwp::cli_test {
 namespace {
 
 using testing_support::Labelled;
+using testing_support::LoggedRecord;
+using testing_support::LogReading;
+using testing_support::ReadLog;
+using testing_support::ShownStrays;
 
 // What a shell says of the system, apart from the tool's own code.
 std::string SystemSeenByTheShell() {
@@ -64,17 +68,57 @@ TEST_F(RunLogTest, ARunARefusalAndAnUndoEachAddTheirRecord) {
 
     const std::string log = ReadText(LogPath());
     ASSERT_EQ(log.substr(0, before.size()), before) << "a record only adds";
-    const std::string record = log.substr(before.size());
     before = log;
-    const size_t firstLineEnd = record.find('\n');
-    ASSERT_NE(firstLineEnd, std::string::npos) << record;
-    EXPECT_TRUE(testing_support::IsRecordHead(record.substr(0, firstLineEnd), MWP_VERSION))
-        << record;
-    EXPECT_EQ(record.substr(firstLineEnd + 1),
-              head + "Asked for: " + c.request + "\n" + c.note + Labelled("Log: ", run.out) +
-                  Labelled("Message: ", run.err) +
-                  "Outcome: " + (refusal ? "refused or failed" : "done") + "\n\n");
+    const LogReading reading = ReadLog(log);
+    EXPECT_TRUE(reading.strays.empty()) << ShownStrays(reading);
+    ASSERT_EQ(reading.records.size(), static_cast<size_t>(&c - cases + 1)) << log;
+    const LoggedRecord& record = reading.records.back();
+    EXPECT_TRUE(testing_support::IsRecordHead(record.head, MWP_VERSION)) << record.head;
+    EXPECT_EQ(record.body, head + "Asked for: " + c.request + "\n" + c.note +
+                               Labelled("Log: ", run.out) + Labelled("Message: ", run.err) +
+                               "Outcome: " + (refusal ? "refused or failed" : "done") + "\n");
   }
+}
+
+// Many runs at once into one log, as a player's scripts or several dialogs
+// may start them: conversions of folders of their own and refusals, whose
+// records are written in two pieces around the message. Every line of the
+// log belongs to one record, and every record has its head and its outcome.
+TEST_F(RunLogTest, ManyRunsAtOnceEachLeaveAWholeRecord) {
+  constexpr int kRuns = 48;
+  constexpr int kConversions = 12;
+  std::string script;
+  std::vector<std::string> folders;
+  for (int run = 0; run < kRuns; ++run) {
+    const bool converts = run < kConversions;
+    folders.push_back(converts ? MakeGame("game" + std::to_string(run))
+                               : root_ + "missing" + std::to_string(run) + "/");
+    script += Quote(MWP_CLI_PATH) + " --game-dir " + Quote(folders.back()) +
+              " 1024x768 >/dev/null 2>&1 &\n";
+  }
+  const CommandResult runs =
+      RunCommand("export XDG_STATE_HOME=" + Quote(stateHome_) + "\n" + script + "wait");
+  ASSERT_EQ(runs.exitStatus, 0) << runs.err;
+
+  const std::string log = ReadText(LogPath());
+  const LogReading reading = ReadLog(log);
+  EXPECT_TRUE(reading.strays.empty()) << ShownStrays(reading);
+  ASSERT_EQ(reading.records.size(), static_cast<size_t>(kRuns));
+  std::vector<int> recordsOf(kRuns, 0);
+  for (const LoggedRecord& record : reading.records) {
+    SCOPED_TRACE(record.mark);
+    EXPECT_TRUE(testing_support::IsRecordHead(record.head, MWP_VERSION)) << record.head;
+    EXPECT_TRUE(record.ended) << record.body;
+    for (int run = 0; run < kRuns; ++run) {
+      if (record.body.find("\nGame folder: " + folders[run] + "\n") == std::string::npos) continue;
+      ++recordsOf[run];
+      const std::string outcome = run < kConversions ? "done" : "refused or failed";
+      const std::string last = "Outcome: " + outcome + "\n";
+      ASSERT_GE(record.body.size(), last.size());
+      EXPECT_EQ(record.body.substr(record.body.size() - last.size()), last) << record.body;
+    }
+  }
+  EXPECT_EQ(recordsOf, std::vector<int>(kRuns, 1)) << "one record for each run";
 }
 
 TEST_F(RunLogTest, HelpNamesTheLog) {

@@ -368,6 +368,62 @@ TEST_F(FilesContractTest, AppendToFileMakesTheFileThenAddsAtItsEnd) {
   EXPECT_TRUE(Names(missingFolder.message(), Path("missing/patch.log"))) << missingFolder.message();
 }
 
+// A log's end: the last bytes and where they start, never more than asked.
+TEST_F(FilesContractTest, ReadFileEndReadsTheLastBytesAndSaysWhereTheyStart) {
+  const std::string log = Path("Journal für Läufe.log");
+  WriteText(log, "0123456789");
+  const struct {
+    uint64_t length;
+    const char* contents;
+    uint64_t start;
+  } cases[] = {{0, "", 10}, {3, "789", 7}, {10, "0123456789", 0}, {20, "0123456789", 0}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> contents = Bytes("left from before");
+    uint64_t start = 99;
+    const Status status = ReadFileEnd(log, c.length, contents, start);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(std::string(contents.begin(), contents.end()), c.contents) << c.length;
+    EXPECT_EQ(start, c.start) << c.length;
+  }
+  for (const std::string& unreadable : {Path("missing.log"), Path("")}) {
+    std::vector<uint8_t> contents;
+    uint64_t start = 0;
+    const Status status = ReadFileEnd(unreadable, 3, contents, start);
+    ASSERT_FALSE(status.ok()) << unreadable;
+    EXPECT_TRUE(Names(status.message(), unreadable)) << status.message();
+  }
+}
+
+// The file at the end of links, so that it can be replaced where it is; a
+// file that is no link is itself.
+TEST_F(FilesContractTest, FollowLinksEndsAtTheFileItself) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Native(Path("elsewhere")));
+  WriteText(Path("elsewhere/Läufe.log"), "records");
+  std::vector<std::string> paths = {Path("elsewhere/Läufe.log")};
+#ifndef _WIN32
+  // A link takes a privilege on Windows that a player's account lacks.
+  fs::create_symlink("elsewhere/Läufe.log", Native(Path("link.log")));
+  fs::create_symlink("link.log", Native(Path("link-to-link.log")));
+  paths.push_back(Path("link.log"));
+  paths.push_back(Path("link-to-link.log"));
+#endif
+  for (const std::string& path : paths) {
+    std::string target;
+    const Status status = FollowLinks(path, target);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_FALSE(fs::is_symlink(Native(target))) << target;
+    EXPECT_EQ(BaseName(target), "Läufe.log") << path;
+    bool same = false;
+    ASSERT_TRUE(IsSameFile(target, Path("elsewhere/Läufe.log"), same).ok());
+    EXPECT_TRUE(same) << path << " led to " << target;
+  }
+  std::string target;
+  const Status missing = FollowLinks(Path("missing.log"), target);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(Names(missing.message(), Path("missing.log"))) << missing.message();
+}
+
 TEST_F(FilesContractTest, MakeDirsCreatesEveryMissingFolderAndAcceptsExistingOnes) {
   for (const std::string& path : {Path("a/b/c"), Path("a/b/c"), Path("a/b/c/"), Path("a/d")}) {
     Status status = MakeDirs(path);

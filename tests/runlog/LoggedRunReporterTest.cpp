@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,9 +21,13 @@
 namespace mwp {
 namespace {
 
+using testing_support::LoggedRecord;
+using testing_support::LogReading;
 using testing_support::ReadBytes;
+using testing_support::ReadLog;
 using testing_support::ReadText;
 using testing_support::ScratchFolder;
+using testing_support::ShownStrays;
 using testing_support::WriteText;
 
 // What the user was shown, in order, as the record should hold it. Notes are
@@ -33,17 +39,6 @@ class TranscriptReporter : public RunReporter {
 
   std::string record;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string Fingerprint(const std::vector<uint8_t>& bytes) {
   return std::to_string(bytes.size()) + " bytes, SHA-256 " +
@@ -121,15 +116,15 @@ TEST_F(LoggedRunTest, EachRunAddsItsHeadItsLinesAndItsOutcome) {
 
     const std::string text = ReadText(log);
     ASSERT_EQ(text.substr(0, before.size()), before) << "a record only adds";
-    const std::string record = text.substr(before.size());
     before = text;
-    const std::vector<std::string> lines = Lines(record);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(testing_support::IsRecordHead(lines[0], "9.8.7")) << lines[0];
-    EXPECT_EQ(record.substr(lines[0].size() + 1),
-              "System: " + DescribeSystem() + "\nProgram: test\nGame folder: " + game_ +
-                  "\nAsked for: " + c.request + "\n" + c.note + shown +
-                  "Outcome: " + (c.done ? "done" : "refused or failed") + "\n\n");
+    const LogReading reading = ReadLog(text);
+    EXPECT_TRUE(reading.strays.empty()) << ShownStrays(reading);
+    ASSERT_EQ(reading.records.size(), static_cast<size_t>(&c - cases + 1)) << text;
+    const LoggedRecord& record = reading.records.back();
+    EXPECT_TRUE(testing_support::IsRecordHead(record.head, "9.8.7")) << record.head;
+    EXPECT_EQ(record.body, "System: " + DescribeSystem() + "\nProgram: test\nGame folder: " +
+                               game_ + "\nAsked for: " + c.request + "\n" + c.note + shown +
+                               "Outcome: " + (c.done ? "done" : "refused or failed") + "\n");
     EXPECT_EQ(details, "The details are in " + log + "\n");
   }
   EXPECT_NE(DescribeSystem(), "");
@@ -144,47 +139,57 @@ TEST_F(LoggedRunTest, EveryLineOfAMessageIsInItsRecord) {
   reporter.Note("noted\nand more\n");
   reporter.RecordOutcome(true);
   const std::string text = ReadText(log);
-  const size_t body = text.find("Message: ");
-  ASSERT_NE(body, std::string::npos) << text;
-  EXPECT_EQ(text.substr(body),
+  const LogReading reading = ReadLog(text);
+  EXPECT_TRUE(reading.strays.empty()) << ShownStrays(reading);
+  ASSERT_EQ(reading.records.size(), 1u) << text;
+  const std::string& body = reading.records[0].body;
+  const size_t message = body.find("Message: ");
+  ASSERT_NE(message, std::string::npos) << body;
+  EXPECT_EQ(body.substr(message),
             "Message: Error! first\n    second\nLog: a line\nnoted\n    and more\n"
-            "Outcome: done\n\n");
+            "Outcome: done\n");
   EXPECT_EQ(shown.record, "Message: Error! first\nsecond\nLog: a line\n");
 }
 
 // A run that waits for another's folder, or two runs on two folders, write
-// into one log at the same time: each record stays in one piece, written
-// up to a message before the message is shown.
-TEST_F(LoggedRunTest, TwoRunsAtOnceNeverInterleaveTheirRecords) {
-  const std::string log = scratch_.Path("patch.log");
-  TranscriptReporter shownFirst;
-  TranscriptReporter shownSecond;
-  LoggedRunReporter first(shownFirst, log, RunDescription{"first", "1", game_, "x"});
-  LoggedRunReporter second(shownSecond, log, RunDescription{"second", "1", game_, "y"});
-  second.Log("Another run is working on this game folder; waiting for it to finish...\n");
-  first.Log("Patching resources...\n");
-  first.ShowMessage("Unsupported hud frm16 type!");
-  EXPECT_NE(ReadText(log).find("Message: Unsupported hud frm16 type!\n"), std::string::npos)
-      << "the record holds a message before it is shown";
-  second.Log("Patching resources...\n");
-  first.Log("Done!\n");
-  first.RecordOutcome(true);
-  second.RecordOutcome(false);
+// into one log at the same time. A record is written up to a message before
+// the message is shown, so the other run's record may come before its end:
+// each record is still whole when read by its mark.
+TEST_F(LoggedRunTest, TwoRunsAtOnceEachKeepTheirWholeRecord) {
+  for (const bool secondEndsFirst : {false, true}) {
+    SCOPED_TRACE(secondEndsFirst ? "the second ends while the first shows its message"
+                                 : "the first ends first");
+    const std::string log = scratch_.Path(secondEndsFirst ? "split.log" : "whole.log");
+    TranscriptReporter shownFirst;
+    TranscriptReporter shownSecond;
+    LoggedRunReporter first(shownFirst, log, RunDescription{"first", "1", game_, "x"});
+    LoggedRunReporter second(shownSecond, log, RunDescription{"second", "1", game_, "y"});
+    second.Log("Another run is working on this game folder; waiting for it to finish...\n");
+    first.Log("Patching resources...\n");
+    first.ShowMessage("Unsupported hud frm16 type!");
+    EXPECT_NE(ReadText(log).find(" Message: Unsupported hud frm16 type!\n"), std::string::npos)
+        << "the record holds a message before it is shown";
+    second.Log("Patching resources...\n");
+    if (secondEndsFirst) second.RecordOutcome(false);
+    first.Log("Done!\n");
+    first.RecordOutcome(true);
+    if (!secondEndsFirst) second.RecordOutcome(false);
 
-  const std::string text = ReadText(log);
-  const size_t firstHead = text.find("Program: first\n");
-  const size_t secondHead = text.find("Program: second\n");
-  ASSERT_NE(firstHead, std::string::npos) << text;
-  ASSERT_NE(secondHead, std::string::npos) << text;
-  EXPECT_NE(text.find("Asked for: x\nLog: Patching resources...\nMessage: Unsupported hud frm16 "
-                      "type!\nLog: Done!\nOutcome: done\n\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("Asked for: y\nLog: Another run is working on this game folder; waiting "
-                      "for it to finish...\nLog: Patching resources...\nOutcome: refused or "
-                      "failed\n\n"),
-            std::string::npos)
-      << text;
+    const std::string text = ReadText(log);
+    const LogReading reading = ReadLog(text);
+    EXPECT_TRUE(reading.strays.empty()) << ShownStrays(reading);
+    ASSERT_EQ(reading.records.size(), 2u) << text;
+    EXPECT_NE(reading.records[0].mark, reading.records[1].mark);
+    const std::string system = "System: " + DescribeSystem() + "\n";
+    EXPECT_EQ(reading.records[0].body,
+              system + "Program: first\nGame folder: " + game_ +
+                  "\nAsked for: x\nLog: Patching resources...\nMessage: Unsupported hud frm16 "
+                  "type!\nLog: Done!\nOutcome: done\n");
+    EXPECT_EQ(reading.records[1].body,
+              system + "Program: second\nGame folder: " + game_ +
+                  "\nAsked for: y\nLog: Another run is working on this game folder; waiting for "
+                  "it to finish...\nLog: Patching resources...\nOutcome: refused or failed\n");
+  }
 }
 
 TEST(DescribeRequestTest, NamesTheSizeAndTheModeAsTheFrontEndReadThem) {
@@ -207,29 +212,65 @@ TEST(DescribeRequestTest, NamesTheSizeAndTheModeAsTheFrontEndReadThem) {
   EXPECT_EQ(DescribeChoice("no size selected", false), "no size selected, windowed");
 }
 
-TEST(NewestHalfTest, KeepsTheLinesThatStartInTheNewerHalf) {
-  const struct {
-    const char* text;
-    const char* kept;
-  } cases[] = {
-      {"", ""},
-      {"ab\ncd\n", "cd\n"},  // the middle falls on a line's start
-      {"abc\nd\n", "d\n"},   // the middle falls inside a line, which goes
-      {"a\nbcdefg\n", ""},   // no line starts in the newer half
-      {"abcdef", ""},        // no line ends at all
-      {"1\n2\n3\n4\n5\n", "4\n5\n"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(NewestHalf(c.text), c.kept) << c.text;
+// The first line of an earlier run's record, marked `mark`.
+std::string Head(const std::string& mark) {
+  return mark + " ==== 2020-09-13 12:26:40 UTC: Morvessan Widescreen Patch 0.9 ====\n";
 }
 
-// Past the limit, a run's record leaves the newer half of the log, cut where
-// a line starts, and the record whole at its end.
-TEST_F(LoggedRunTest, PastTheLimitTheOlderHalfGoesAndTheNewestRunStays) {
-  const std::string log = scratch_.Path("patch.log");
-  std::string old;
-  for (int line = 0; old.size() < kRunLogLimit - 100; ++line) {
-    old += "old line " + std::to_string(line) + " of an earlier run\n";
+// Earlier runs' records, each under a mark of its own, together at least
+// `length` bytes long.
+std::string OldRecords(uint64_t length) {
+  std::string records;
+  for (int run = 0; records.size() < length; ++run) {
+    const std::string mark = "[5f5e1000-" + std::to_string(run) + "-1]";
+    records += Head(mark) + mark + " Program: command line\n" + mark + " Log: old run " +
+               std::to_string(run) + "\n" + mark + " Outcome: done\n";
   }
+  return records;
+}
+
+// The bytes that this process has read so far, where the system counts them;
+// 0 where it does not.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  uint64_t count = 0;
+  while (io >> name >> count) {
+    if (name == "rchar:") return count;
+  }
+  return 0;
+}
+
+TEST(NewestRecordsTest, KeepsWhatFollowsTheFirstRecordThatStartsALine) {
+  const std::string a = "[5f5e1000-1-1]";
+  const std::string b = "[5f5e1000-2-1]";
+  const struct {
+    const char* name;
+    std::string tail;
+    std::string kept;
+  } cases[] = {
+      {"empty", "", ""},
+      {"a cut line before a record", "ne\n" + Head(a) + a + " Outcome: done\n",
+       Head(a) + a + " Outcome: done\n"},
+      // The head at the very start may be the end of a longer line.
+      {"a head at the start", Head(a) + a + " Outcome: done\n" + Head(b), Head(b)},
+      {"no record starts", a + " Log: x\n" + a + " Outcome: done\n", ""},
+      {"a head without a mark",
+       "x\n==== 2020-09-13 12:26:40 UTC: Morvessan Widescreen Patch 0.9 ====\n", ""},
+      {"a head's words after a label", "x\n" + a + " Log: " + Head(b).substr(b.size() + 1), ""},
+      // Another record's later lines stay: the mark still tells whose they are.
+      {"interleaved records", "x\n" + a + " Log: y\n" + Head(b) + a + " Outcome: done\n",
+       Head(b) + a + " Outcome: done\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NewestRecords(c.tail), c.kept) << c.name;
+}
+
+// Past the limit, a run's record leaves only the newest records of the log
+// that fit in what is kept, cut where an earlier record starts, and its own
+// record whole at the end.
+TEST_F(LoggedRunTest, PastTheLimitOnlyTheNewestRecordsStay) {
+  const std::string log = scratch_.Path("patch.log");
+  const std::string old = OldRecords(kRunLogLimit - 100);
   WriteText(log, old);
   bool done = false;
   std::string details;
@@ -238,18 +279,85 @@ TEST_F(LoggedRunTest, PastTheLimitTheOlderHalfGoesAndTheNewestRunStays) {
   ASSERT_TRUE(done);
 
   const std::string text = ReadText(log);
-  EXPECT_LT(text.size(), kRunLogLimit / 2 + 4096) << "the older half is gone";
-  const size_t recordStart = text.find("==== ");
-  ASSERT_NE(recordStart, std::string::npos) << "the newest record stays";
-  const std::string outcome = "Log: Done!\nOutcome: done\n\n";
-  EXPECT_EQ(text.substr(text.size() - outcome.size()), outcome);
-  const std::string keptOld = text.substr(0, recordStart);
-  ASSERT_FALSE(keptOld.empty());
-  const size_t at = old.rfind(keptOld);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(at + keptOld.size(), old.size()) << "the newest old lines are kept";
-  EXPECT_EQ(old[at - 1], '\n') << "cut where a line starts";
-  EXPECT_GE(at, old.size() / 2);
+  EXPECT_LE(text.size(), kRunLogKept);
+  const LogReading reading = ReadLog(text);
+  EXPECT_TRUE(reading.strays.empty())
+      << "the log starts at a record's start: " << ShownStrays(reading);
+  ASSERT_GE(reading.records.size(), 2u);
+  const LoggedRecord& newest = reading.records.back();
+  EXPECT_TRUE(testing_support::IsRecordHead(newest.head, "9.8.7")) << newest.head;
+  EXPECT_NE(newest.body.find("Log: Done!\nOutcome: done\n"), std::string::npos) << newest.body;
+  const size_t newestStart = text.find(newest.mark + " ");
+  const std::string keptOld = text.substr(0, newestStart);
+  ASSERT_LE(keptOld.size(), old.size());
+  EXPECT_EQ(old.substr(old.size() - keptOld.size()), keptOld) << "the newest old records stay";
+  EXPECT_GT(keptOld.size() + (text.size() - newestStart) + 2 * OldRecords(1).size(), kRunLogKept)
+      << "no more goes than must";
+}
+
+// However long the log has grown, and where it is a link to a file elsewhere,
+// one run leaves it under the limit, starting at a record's first line, the
+// link still a link; and reads no more of it than it keeps.
+TEST_F(LoggedRunTest, OneRunBringsAHugeLogUnderTheLimit) {
+  namespace fs = std::filesystem;
+  for (const bool throughALink : {false, true}) {
+#ifdef _WIN32
+    // A link takes a privilege that a player's account lacks.
+    if (throughALink) continue;
+#endif
+    SCOPED_TRACE(throughALink ? "through a link" : "the file itself");
+    const std::string folder = scratch_.Path(throughALink ? "linked/" : "plain/");
+    const std::string log = folder + "state/patch.log";
+    const std::string file = throughALink ? folder + "elsewhere/patch.log" : log;
+    fs::create_directories(FolderOf(log));
+    fs::create_directories(FolderOf(file));
+    // 100 MiB of nothing, a sparse file where the system has them, then
+    // earlier runs' records.
+    WriteText(file, "");
+    fs::resize_file(file, uint64_t{100} << 20);
+    {
+      std::ofstream end(file, std::ios::binary | std::ios::app);
+      end << "\n" << OldRecords(kRunLogKept / 4);
+      ASSERT_TRUE(end.good());
+    }
+    const std::string linkTarget = "../elsewhere/patch.log";
+    if (throughALink) fs::create_symlink(linkTarget, log);
+
+    const uint64_t readBefore = BytesReadSoFar();
+    {
+      TranscriptReporter shown;
+      LoggedRunReporter reporter(shown, log, RunDescription{"test", "9.8.7", game_, "x"});
+      reporter.Log("Patching resources...\n");
+      reporter.RecordOutcome(true);
+    }
+    const uint64_t read = BytesReadSoFar() - readBefore;
+
+    EXPECT_LT(fs::file_size(file), kRunLogLimit);
+    const std::string text = ReadText(file);
+    const LogReading reading = ReadLog(text);
+    EXPECT_TRUE(reading.strays.empty())
+        << "the log starts at a record's start: " << ShownStrays(reading);
+    ASSERT_GE(reading.records.size(), 2u);
+    EXPECT_EQ(reading.records.back().body.substr(reading.records.back().body.find("Log: ")),
+              "Log: Patching resources...\nOutcome: done\n");
+    if (throughALink) {
+      EXPECT_TRUE(fs::is_symlink(log));
+      EXPECT_EQ(fs::read_symlink(log).generic_string(), linkTarget);
+    }
+    for (const std::string& inside : {FolderOf(log), FolderOf(file)}) {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(inside)) {
+        names.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(names, std::vector<std::string>{"patch.log"}) << inside << ": nothing left over";
+    }
+#ifdef __linux__
+    ASSERT_GT(readBefore, 0u) << "the system counts the bytes read";
+    EXPECT_LT(read, kRunLogLimit) << "only the end that is kept was read";
+#else
+    (void)read;
+#endif
+  }
 }
 
 // A log that cannot be written leaves the run as it would be without it: the

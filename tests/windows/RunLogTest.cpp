@@ -35,17 +35,17 @@ std::string WineVersion() {
   return wineVersion == nullptr ? "" : wineVersion();
 }
 
-// The records in `log` of runs on `game`, each from its head to its outcome.
-std::vector<std::string> RecordsOf(const std::string& log, const std::string& game) {
-  std::vector<std::string> records;
-  for (size_t start = log.find("==== "); start != std::string::npos;) {
-    const size_t next = log.find("\n==== ", start);
-    const std::string record =
-        log.substr(start, next == std::string::npos ? std::string::npos : next + 1 - start);
-    if (record.find("\nGame folder: " + game + "\n") != std::string::npos) {
+// The records in `log` of runs on `game`, gathered by their marks; no line of
+// the log may belong to none.
+std::vector<testing_support::LoggedRecord> RecordsOf(const std::string& log,
+                                                     const std::string& game) {
+  const testing_support::LogReading reading = testing_support::ReadLog(log);
+  EXPECT_TRUE(reading.strays.empty()) << testing_support::ShownStrays(reading);
+  std::vector<testing_support::LoggedRecord> records;
+  for (const testing_support::LoggedRecord& record : reading.records) {
+    if (record.body.find("\nGame folder: " + game + "\n") != std::string::npos) {
       records.push_back(record);
     }
-    start = next == std::string::npos ? next : next + 1;
   }
   return records;
 }
@@ -82,19 +82,19 @@ TEST(WindowsRunLogTest, ARunAndAnUndoAddTheirRecordsToTheLogInLocalAppData) {
     outputs.push_back(windows_test::WithoutCarriageReturns(output));
   }
 
-  const std::vector<std::string> records = RecordsOf(testing_support::ReadText(log), game);
+  const std::vector<testing_support::LoggedRecord> records =
+      RecordsOf(testing_support::ReadText(log), game);
   ASSERT_EQ(records.size(), 2u) << testing_support::ReadText(log);
   // Under Wine, its version and then the system below it.
   const std::string wine = WineVersion();
   const std::string underWine = wine.empty() ? "" : ", under Wine " + wine + " on ";
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE(cases[i].request);
-    const std::string& record = records[i];
-    const size_t headEnd = record.find('\n');
+    const std::string& record = records[i].body;
+    EXPECT_TRUE(testing_support::IsRecordHead(records[i].head, MWP_VERSION)) << records[i].head;
     const size_t systemEnd = record.find("\nProgram: ");
     ASSERT_NE(systemEnd, std::string::npos) << record;
-    EXPECT_TRUE(testing_support::IsRecordHead(record.substr(0, headEnd), MWP_VERSION)) << record;
-    const std::string system = record.substr(headEnd + 1, systemEnd - headEnd - 1);
+    const std::string system = record.substr(0, systemEnd);
     const std::string windows = "System: Windows ";
     EXPECT_EQ(system.substr(0, windows.size()), windows) << system;
     EXPECT_TRUE(system.size() > windows.size() &&
@@ -103,8 +103,7 @@ TEST(WindowsRunLogTest, ARunAndAnUndoAddTheirRecordsToTheLogInLocalAppData) {
     EXPECT_NE(system.find(underWine), std::string::npos) << system;
     EXPECT_EQ(record.substr(systemEnd + 1),
               "Program: command line\nGame folder: " + game + "\nAsked for: " + cases[i].request +
-                  "\n" + cases[i].note + "\n" + Labelled("Log: ", outputs[i]) +
-                  "Outcome: done\n\n");
+                  "\n" + cases[i].note + "\n" + Labelled("Log: ", outputs[i]) + "Outcome: done\n");
   }
 }
 
@@ -123,10 +122,10 @@ TEST(WindowsRunLogTest, APipeGetsTheCommandLinesUtf8AsTheLogDoes) {
       << output;
   const std::string message = "Error! The game folder " + missing + " does not exist!";
   EXPECT_EQ(windows_test::WithoutCarriageReturns(output), message + "\n");
-  const std::vector<std::string> records =
+  const std::vector<testing_support::LoggedRecord> records =
       RecordsOf(testing_support::ReadText(log), missing + "\\");
   ASSERT_EQ(records.size(), 1u) << testing_support::ReadText(log);
-  EXPECT_NE(records[0].find(message), std::string::npos) << records[0];
+  EXPECT_NE(records[0].body.find(message), std::string::npos) << records[0].body;
 }
 
 }  // namespace
