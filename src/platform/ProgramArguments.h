@@ -17,9 +17,9 @@ std::vector<std::string> ProgramArgumentsUtf8(int argc, char** argv);
 std::string SystemHelpArgument();
 
 // Whether the system kept in `argument` a quote that its writer meant to end
-// it with. Windows keeps a closing quote that a backslash stands before
-// ("C:\Games\" is one backslash and a quote), and joins what follows; no
-// file name or option there holds a quote of its own.
+// it with. Windows keeps a closing quote that a backslash stands before, and
+// joins what follows: typed as "C:\Games\" 1280x720, the one argument is
+// C:\Games" 1280x720. No file name or option there holds a quote of its own.
 bool HoldsAQuoteTheSystemKept(const std::string& argument);
 
 // The same as an argc/argv pair for code written against main's arguments;
