@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLineOptions.h"
 #include "app/DisplayModeList.h"
-#include "formats/GameScreen.h"
+#include "app/ScreenSizeArgument.h"
 #include "locate/GameFolderSearch.h"
 #include "patch/PatchRun.h"
 #include "patch/RestoreRun.h"
@@ -28,18 +29,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 // The run finished ("Done!"), but its output could not all be written.
 constexpr int kExitDoneOutputLost = 3;
-// No screen smaller than the game's own is offered, as in the dialog's list.
-constexpr long kMinWidth = kNativeScreenWidth;
-constexpr long kMinHeight = kNativeScreenHeight;
-constexpr long kMaxSide = 16384;
-constexpr size_t kMaxSideDigits = 5;
 
 const char kProgramName[] = "morvessan-widescreen-cli";
 
-// The sizes a side may have, as "800 to 16384".
-std::string SideRange(long low) { return std::to_string(low) + " to " + std::to_string(kMaxSide); }
-
-const char kUsageBeforeSides[] =
+const char kUsageBeforeOptions[] =
     "usage: morvessan-widescreen-cli [--game-dir DIR] [--windowed] [--] WIDTHxHEIGHT\n"
     "       morvessan-widescreen-cli [--game-dir DIR] --restore\n"
     "       morvessan-widescreen-cli --list-modes\n"
@@ -49,21 +42,8 @@ const char kUsageBeforeSides[] =
     "Converts an installed copy of Morvessan to run at WIDTHxHEIGHT, exactly as the\n"
     "dialog's \"Apply\" does: the files it rewrites are saved once into \"Backup/\" in\n"
     "the game folder, and every run starts again from those pristine copies.\n"
-    "\n"
-    "  WIDTHxHEIGHT     the screen size, two decimal numbers such as 1280x720;\n"
-    "                   ";
-const char kUsageAfterSides[] =
-    "\n"
-    "  --game-dir DIR   the game folder (default: the current directory)\n"
-    "  --windowed       run the game in a window (default: fullscreen mode)\n"
-    "  --restore        put the game's original files back from \"Backup/\" (an undo;\n"
-    "                   \"Backup/\" stays, so the tool can be applied again)\n"
-    "  --list-modes     print the display modes that the dialog would offer, one a line\n"
-    "  --list-games     print the game folders found in the Steam libraries and the\n"
-    "                   folders programs are installed into, one a line\n"
-    "  --help           print this text (wherever it stands, before any other option)\n"
-    "  --version        print the version of this tool\n"
-    "  --               end of the options: what follows is no option\n"
+    "\n";
+const char kUsageAfterOptions[] =
     "\n"
     "Progress lines go to standard output, messages to standard error. Every run and\n"
     "every undo also adds them, with the system and the date, to a log to attach to\n"
@@ -89,34 +69,10 @@ class ConsoleReporter : public RunReporter {
   bool outputLost_ = false;
 };
 
-// Decimal digits only, no sign or blanks, within [low, high]. Leading zeros
-// do not count: 0800 is 800.
-bool ParseSide(const std::string& text, long low, long high, long& value) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  const size_t firstSignificant = text.find_first_not_of('0');
-  if (firstSignificant == std::string::npos) return false;  // zero
-  const std::string digits = text.substr(firstSignificant);
-  if (digits.size() > kMaxSideDigits) return false;
-  value = std::stol(digits);
-  return value >= low && value <= high;
-}
-
-bool ParseResolutionArgument(const std::string& text, long& width, long& height) {
-  size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  return ParseSide(text.substr(0, x), kMinWidth, kMaxSide, width) &&
-         ParseSide(text.substr(x + 1), kMinHeight, kMaxSide, height);
-}
-
 // The usage text, and the log's path, which only the running system knows.
 void PrintUsage(std::FILE* stream) {
   const std::string log = LogFilePath();
-  WriteOutput(stream, kUsageBeforeSides +
-                          ("width " + SideRange(kMinWidth) + ", height " + SideRange(kMinHeight)) +
-                          kUsageAfterSides + "\nLog: " +
+  WriteOutput(stream, kUsageBeforeOptions + OptionLines() + kUsageAfterOptions + "\nLog: " +
                           (log.empty() ? "none (this user has no home folder)" : log) + "\n");
 }
 
@@ -126,65 +82,10 @@ int UsageError(const std::string& problem) {
   return kExitUsage;
 }
 
-// The arguments as read, before anything is acted on: --help and --version
-// win over every other argument, even one in error.
-struct Arguments {
-  bool help = false;
-  bool version = false;
-  bool listModes = false;
-  bool listGames = false;
-  bool restore = false;
-  bool windowed = false;
-  bool hasGameDir = false;
-  std::string gameDir;
-  std::vector<std::string> operands;
-  std::string firstProblem;  // empty when the arguments are well formed
-};
-
-Arguments ReadArguments(int argc, char** argv) {
-  Arguments arguments;
-  auto problem = [&arguments](const std::string& text) {
-    if (arguments.firstProblem.empty()) arguments.firstProblem = text;
-  };
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (optionsEnded || argument.empty() || argument[0] != '-') {
-      arguments.operands.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-    } else if (argument == "--version") {
-      arguments.version = true;
-    } else if (argument == "--list-modes") {
-      arguments.listModes = true;
-    } else if (argument == "--list-games") {
-      arguments.listGames = true;
-    } else if (argument == "--windowed") {
-      arguments.windowed = true;
-    } else if (argument == "--restore") {
-      arguments.restore = true;
-    } else if (argument == "--game-dir") {
-      // The folder is the next argument whatever it looks like, as a folder
-      // named "--help" is still a folder.
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        problem("--game-dir needs a folder");
-        ++i;
-        continue;
-      }
-      arguments.hasGameDir = true;
-      arguments.gameDir = argv[++i];
-    } else {
-      problem("unknown option " + argument);
-    }
-  }
-  return arguments;
-}
-
-std::string GameFolderOf(const Arguments& arguments) {
-  return arguments.hasGameDir ? WithTrailingSeparator(SystemFullPath(arguments.gameDir))
-                              : CurrentDirectoryWithSeparator();
+std::string GameFolderOf(const CommandLineArguments& arguments) {
+  return arguments.Has(Option::kGameDir)
+             ? WithTrailingSeparator(SystemFullPath(arguments.values.at(Option::kGameDir)))
+             : CurrentDirectoryWithSeparator();
 }
 
 // The run itself would only say that Morvessan.exe is missing.
@@ -203,14 +104,15 @@ bool CheckGameFolder(const std::string& gameDir, RunReporter& reporter) {
 
 // A run or an undo, its record kept in the log as the dialog's are; the exit
 // status.
-int RunWithLog(const Arguments& arguments, const std::string& request,
+int RunWithLog(const CommandLineArguments& arguments, const std::string& request,
                const std::function<bool(RunReporter&)>& run) {
   ConsoleReporter console;
   LoggedRunReporter reporter(
       console, LogFilePath(),
       RunDescription{"command line", MWP_VERSION, GameFolderOf(arguments), request});
   const bool done =
-      (!arguments.hasGameDir || CheckGameFolder(SystemFullPath(arguments.gameDir), reporter)) &&
+      (!arguments.Has(Option::kGameDir) ||
+       CheckGameFolder(SystemFullPath(arguments.values.at(Option::kGameDir)), reporter)) &&
       run(reporter);
   reporter.RecordOutcome(done);
   if (!done) return kExitFailed;
@@ -242,51 +144,39 @@ int Main(int argc, char** argv) {
   // of its renames; the failed write is noticed instead.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  const Arguments arguments = ReadArguments(argc, argv);
-  if (arguments.help) {
+  const CommandLineArguments arguments =
+      ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // Help and the version win over every other argument, even one in error.
+  if (arguments.Has(Option::kHelp)) {
     PrintUsage(stdout);
     return kExitDone;
   }
-  if (arguments.version) {
+  if (arguments.Has(Option::kVersion)) {
     WriteOutput(stdout, std::string(kProgramName) + " " + MWP_VERSION + "\n");
     return kExitDone;
   }
+  if (!arguments.splitProblem.empty()) {
+    WriteOutput(stderr, std::string(kProgramName) + ": " + arguments.splitProblem + "\n");
+    return kExitUsage;
+  }
   if (!arguments.firstProblem.empty()) return UsageError(arguments.firstProblem);
-  if (arguments.listModes) {
-    if (!arguments.operands.empty() || arguments.windowed || arguments.hasGameDir ||
-        arguments.listGames) {
-      return UsageError("--list-modes takes no other arguments");
-    }
-    return ListModes();
-  }
-  if (arguments.listGames) {
-    if (!arguments.operands.empty() || arguments.windowed || arguments.hasGameDir ||
-        arguments.restore) {
-      return UsageError("--list-games takes no other arguments");
-    }
-    return ListGames();
-  }
-  if (arguments.restore) {
-    if (!arguments.operands.empty() || arguments.windowed) {
-      return UsageError("--restore takes no resolution and no --windowed");
-    }
+  const std::string conflict = OptionConflict(arguments);
+  if (!conflict.empty()) return UsageError(conflict);
+  if (arguments.Has(Option::kListModes)) return ListModes();
+  if (arguments.Has(Option::kListGames)) return ListGames();
+  if (arguments.Has(Option::kRestore)) {
     return RunWithLog(arguments, kRestoreRequest, [&arguments](RunReporter& reporter) {
       return RunRestore(GameFolderOf(arguments), reporter);
     });
   }
   if (arguments.operands.empty()) return UsageError("no resolution given");
   if (arguments.operands.size() > 1) return UsageError("more than one resolution given");
-  const std::string& resolution = arguments.operands.front();
-  long width = 0;
-  long height = 0;
-  if (!ParseResolutionArgument(resolution, width, height)) {
-    return UsageError("resolution must be WIDTHxHEIGHT with a width of " + SideRange(kMinWidth) +
-                      " and a height of " + SideRange(kMinHeight) + ", not \"" + resolution + "\"");
-  }
   PatchRequest request;
+  if (!ParseScreenSizeArgument(arguments.operands.front(), request.size)) {
+    return UsageError(ScreenSizeProblem(arguments.operands.front()));
+  }
   request.gameFolder = GameFolderOf(arguments);
-  request.size = TargetResolution{static_cast<int32_t>(width), static_cast<int32_t>(height)};
-  request.fullscreen = !arguments.windowed;
+  request.fullscreen = !arguments.Has(Option::kWindowed);
   KeepFreedMemoryForReuse();
   return RunWithLog(arguments, DescribeRequest(request),
                     [&request](RunReporter& reporter) { return RunPatch(request, reporter); });

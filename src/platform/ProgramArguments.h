@@ -12,6 +12,16 @@ namespace mwp {
 // The arguments of main, program name first, in UTF-8.
 std::vector<std::string> ProgramArgumentsUtf8(int argc, char** argv);
 
+// The system's own spelling of a request for a program's help ("/?" on
+// Windows), or "" where it has none.
+std::string SystemHelpArgument();
+
+// Whether the system kept in `argument` a quote that its writer meant to end
+// it with. Windows keeps a closing quote that a backslash stands before, and
+// joins what follows: typed as "C:\Games\" 1280x720, the one argument is
+// C:\Games" 1280x720. No file name or option there holds a quote of its own.
+bool HoldsAQuoteTheSystemKept(const std::string& argument);
+
 // The same as an argc/argv pair for code written against main's arguments;
 // valid as long as the object lives.
 class ProgramArguments {

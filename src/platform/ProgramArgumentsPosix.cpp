@@ -9,4 +9,10 @@ std::vector<std::string> ProgramArgumentsUtf8(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+std::string SystemHelpArgument() { return ""; }
+
+// The shell removes every quote it reads; one that is left was meant, as a
+// file name may hold one.
+bool HoldsAQuoteTheSystemKept(const std::string&) { return false; }
+
 }  // namespace mwp

@@ -20,4 +20,10 @@ std::vector<std::string> ProgramArgumentsUtf8(int argc, char** argv) {
   return arguments;
 }
 
+std::string SystemHelpArgument() { return "/?"; }
+
+bool HoldsAQuoteTheSystemKept(const std::string& argument) {
+  return argument.find('"') != std::string::npos;
+}
+
 }  // namespace mwp

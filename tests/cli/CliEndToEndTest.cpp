@@ -265,9 +265,22 @@ TEST_F(CliTest, UsageErrorsTouchNothing) {
   std::string game = MakeGame();
   Files before = Snapshot(game);
   const char* const kBadArguments[] = {
-      "799x600",   "800x599",  "16385x600",         "800x16385",        "800X600",
-      "800x600x1", "+800x600", " 800x600",          "800x-600",         "800",
-      "abc",       "",         "1024x768 1280x720", "--bogus 1024x768", "--game-dir",
+      "799x600",
+      "800x599",
+      "16385x600",
+      "800x16385",
+      "800\xC3\x97"
+      "600",
+      "800x600x1",
+      "+800x600",
+      " 800x600",
+      "800x-600",
+      "800",
+      "abc",
+      "",
+      "1024x768 1280x720",
+      "--bogus 1024x768",
+      "--game-dir",
   };
   for (const char* arguments : kBadArguments) {
     SCOPED_TRACE(arguments);

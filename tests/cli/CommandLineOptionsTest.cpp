@@ -58,6 +58,108 @@ TEST_F(CommandLineOptionsTest, HelpAndVersionWinWhereverTheyStand) {
   EXPECT_TRUE(Snapshot(game) == before);
 }
 
+// What a command line does, as its exit status and the start of each of its
+// two outputs ("" for an output that must stay empty).
+struct Outcome {
+  int exitStatus;
+  std::string outStart;
+  std::string errStart;
+};
+
+bool operator==(const Outcome& a, const Outcome& b) {
+  return a.exitStatus == b.exitStatus && a.outStart == b.outStart && a.errStart == b.errStart;
+}
+
+// A usage error: the problem, then the usage text.
+Outcome Refused(const std::string& problem) {
+  return {2, "", "morvessan-widescreen-cli: " + problem + "\n\nusage: morvessan-widescreen-cli"};
+}
+
+// Every two arguments together, in either order, in a folder without the
+// game and without a display or a game library to find: accepted, each does
+// what it does alone and fails where the folder lets it, or refused with the
+// reason and exit status 2.
+TEST_F(CommandLineOptionsTest, EveryTwoArgumentsGoTogetherOrAreRefusedWithTheReason) {
+  const std::string empty = root_ + "empty/";
+  ASSERT_EQ(RunCommand("mkdir " + Quote(empty)).exitStatus, 0);
+  const std::string arguments[] = {
+      "1024x768",     "--game-dir " + Quote(empty),
+      "--windowed",   "--restore",
+      "--list-modes", "--list-games",
+      "--help",       "--version",
+  };
+  const Outcome run{1, "", "Error! Morvessan.exe not found!\n"};
+  const Outcome undo{1, "", "Error! " + empty + "Backup/ not found: "};
+  const Outcome modes{1, "", "morvessan-widescreen-cli: cannot list the display modes: "};
+  const Outcome games{0, "", ""};
+  const Outcome help{0, "usage: morvessan-widescreen-cli", ""};
+  const Outcome version{0, "morvessan-widescreen-cli " MWP_VERSION "\n", ""};
+  const Outcome noSize = Refused("no resolution given");
+  const Outcome twoSizes = Refused("more than one resolution given");
+  const Outcome noRestore = Refused("--restore takes no resolution and no --windowed");
+  const Outcome noModes = Refused("--list-modes takes no other arguments");
+  const Outcome noGames = Refused("--list-games takes no other arguments");
+  // In the order of `arguments`, down and across.
+  const Outcome* const kTogether[8][8] = {
+      {&twoSizes, &run, &run, &noRestore, &noModes, &noGames, &help, &version},
+      {&run, &noSize, &noSize, &undo, &noModes, &noGames, &help, &version},
+      {&run, &noSize, &noSize, &noRestore, &noModes, &noGames, &help, &version},
+      {&noRestore, &undo, &noRestore, &undo, &noModes, &noGames, &help, &version},
+      {&noModes, &noModes, &noModes, &noModes, &modes, &noModes, &help, &version},
+      {&noGames, &noGames, &noGames, &noGames, &noModes, &games, &help, &version},
+      {&help, &help, &help, &help, &help, &help, &help, &help},
+      {&version, &version, &version, &version, &version, &version, &help, &version},
+  };
+  const std::string cli = "cd " + Quote(empty) + " && env -u DISPLAY HOME=" + Quote(empty) +
+                          " WINEPREFIX=" + Quote(empty) + " " + Quote(MWP_CLI_PATH) + " ";
+  for (size_t first = 0; first < 8; ++first) {
+    for (size_t second = 0; second < 8; ++second) {
+      const std::string commandLine = arguments[first] + " " + arguments[second];
+      SCOPED_TRACE(commandLine);
+      const Outcome& expected = *kTogether[first][second];
+      ASSERT_TRUE(expected == *kTogether[second][first]) << "the table must not hang on the order";
+      const CommandResult result = RunCommand(cli + commandLine);
+      EXPECT_EQ(result.exitStatus, expected.exitStatus) << result.err;
+      EXPECT_EQ(result.out.substr(0, expected.outStart.size()), expected.outStart);
+      EXPECT_EQ(result.err.substr(0, expected.errStart.size()), expected.errStart);
+      if (expected.outStart.empty()) {
+        EXPECT_EQ(result.out, "");
+      }
+      if (expected.errStart.empty()) {
+        EXPECT_EQ(result.err, "");
+      }
+    }
+  }
+  EXPECT_EQ(RunCommand("ls -A " + Quote(empty)).out, "") << "no argument made anything";
+}
+
+// "1280X720" is "1280x720": the same files after the run, the same log.
+TEST_F(CommandLineOptionsTest, ACapitalXIsTheSameSize) {
+  const std::string lower = MakeGame("lower");
+  const std::string upper = MakeGame("upper");
+  ASSERT_EQ(Cli("--game-dir " + Quote(lower) + " 1280x720").exitStatus, 0);
+  CommandResult run = Cli("--game-dir " + Quote(upper) + " 1280X720");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out, kDoneLog);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(Snapshot(upper) == Snapshot(lower));
+}
+
+// "/?" asks for help on Windows only, and a quote there is a mistake of the
+// command line's splitting; here the one is no option and the other a letter
+// that a folder's name may hold.
+TEST_F(CommandLineOptionsTest, WindowsWaysOfWritingMeanNothingSpecialHere) {
+  CommandResult question = Cli("/?");
+  EXPECT_EQ(question.exitStatus, 2);
+  EXPECT_EQ(question.out, "");
+  EXPECT_TRUE(Contains(question.err, "not \"/?\"")) << question.err;
+
+  const std::string quoted = root_ + "Exit\" 1280x720";
+  CommandResult run = Cli("--game-dir " + Quote(quoted) + " --restore");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "Error! The game folder " + quoted + " does not exist!\n");
+}
+
 TEST_F(CommandLineOptionsTest, DoubleDashEndsTheOptions) {
   // After "--" an option is an operand: here a resolution, and not a valid one.
   for (const char* arguments : {"-- --help", "-- --version", "1024x768 -- --windowed"}) {

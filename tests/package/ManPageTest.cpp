@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,9 +146,13 @@ class ManualPageTest : public ::testing::Test {
   void SetUp() override {
     const auto run = RunCommand(Quote(MWP_CLI_PATH) + " --help");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    help_ = ReadHelp(run.out);
-    page_ = ReadManualPage(ReadText(MWP_MANUAL_PAGE_PATH));
+    helpText_ = run.out;
+    pageSource_ = ReadText(MWP_MANUAL_PAGE_PATH);
+    help_ = ReadHelp(helpText_);
+    page_ = ReadManualPage(pageSource_);
   }
+  std::string helpText_;
+  std::string pageSource_;
   HelpText help_;
   ManualPage page_;
 };
@@ -170,6 +175,23 @@ TEST_F(ManualPageTest, SaysWhatTheHelpSays) {
     EXPECT_GE(part.fromHelp.size(), 4u);
     EXPECT_EQ(part.fromPage, part.fromHelp);
   }
+}
+
+// The four numbers of "width A to B, height C to D" in `text`, its lines
+// joined as a reader reads them; empty when it has no such words.
+std::vector<std::string> ScreenSizeLimits(const std::string& text, const std::string& article) {
+  std::string joined;
+  for (const std::string& line : Lines(text)) joined += Plain(line) + " ";
+  const std::regex limits("width ([0-9]+) to ([0-9]+), " + article + "height ([0-9]+) to ([0-9]+)");
+  std::smatch found;
+  if (!std::regex_search(joined, found, limits)) return {};
+  return {found[1], found[2], found[3], found[4]};
+}
+
+TEST_F(ManualPageTest, GivesTheScreenSizesOfTheHelp) {
+  const std::vector<std::string> fromHelp = ScreenSizeLimits(helpText_, "");
+  ASSERT_EQ(fromHelp.size(), 4u) << helpText_;
+  EXPECT_EQ(ScreenSizeLimits(pageSource_, "the "), fromHelp);
 }
 
 TEST_F(ManualPageTest, NamesTheVersionOfTheBuild) {

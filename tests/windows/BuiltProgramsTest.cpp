@@ -265,6 +265,45 @@ TEST_F(ProgramTest, CommandLineListsTheGamesOfTheSteamLibrariesThatTheRegistryNa
   EXPECT_EQ(WithBackslashes(inLibrary), library + common + "Morvessan\\");
 }
 
+// Arguments as a player types them in cmd, which hands them on as typed: a
+// backslash before the closing quote keeps the quote and joins what follows,
+// which the command line says in one sentence, without its usage text; "/?"
+// is the help.
+TEST_F(ProgramTest, CommandLineReadsArgumentsAsTypedInCmd) {
+  const std::wstring cli = BuildFilePath(MWP_CLI_PATH);
+  std::string help;
+  ASSERT_EQ(windows_test::RunProgram(cli, {L"--help"}, L"", &help), 0) << help;
+  ASSERT_EQ(help.rfind("usage: ", 0), 0u) << help;
+  const std::string game = WithBackslashes(MakeGame("game"));  // ends in a backslash
+  const std::string keptQuote =
+      "morvessan-widescreen-cli: a backslash before the closing quote kept the quote in the "
+      "argument ";
+  const std::string leaveItOut =
+      " (and joined to it what followed): leave out the last backslash before the closing quote, "
+      "as in \"C:\\Games\\Exit\".\n";
+  struct Case {
+    std::string typed;
+    long long exitCode;
+    std::string output;  // without carriage returns
+  };
+  const Case cases[] = {
+      {"--game-dir \"C:\\Games\\Exit\\\" 1280x720", 2,
+       keptQuote + "C:\\Games\\Exit\" 1280x720" + leaveItOut},
+      {"1280x720 --game-dir \"C:\\Games\\Exit\\\"", 2,
+       keptQuote + "C:\\Games\\Exit\"" + leaveItOut},
+      {"/?", 0, windows_test::WithoutCarriageReturns(help)},
+      // The backslash doubled before the closing quote, as the runtime wants it.
+      {"--game-dir \"" + game + "\\\" 1280X720", 0,
+       "Patching resources...\nPatching EXE...\nDone!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string output;
+    EXPECT_EQ(windows_test::RunTyped(cli, Wide(c.typed), L"", &output), c.exitCode) << output;
+    EXPECT_EQ(windows_test::WithoutCarriageReturns(output), c.output);
+  }
+}
+
 // What Explorer's Properties show of each program, and the manifest that
 // Windows reads before it starts it.
 TEST_F(ProgramTest, BothProgramsCarryTheirVersionAndAManifestForPlayers) {

@@ -73,7 +73,16 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
                            const std::wstring& folder, bool captureOutput) {
   std::wstring commandLine = Quoted(program);
   for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
+  Start(program, commandLine, folder, captureOutput);
+}
 
+ChildProcess::ChildProcess(AsTyped, const std::wstring& program, const std::wstring& typed,
+                           const std::wstring& folder, bool captureOutput) {
+  Start(program, Quoted(program) + L" " + typed, folder, captureOutput);
+}
+
+void ChildProcess::Start(const std::wstring& program, std::wstring commandLine,
+                         const std::wstring& folder, bool captureOutput) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   HANDLE writeEnd = nullptr;
@@ -128,14 +137,28 @@ std::string ChildProcess::ReadOutput() {
   return text;
 }
 
-long long RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                     const std::wstring& folder, std::string* output) {
-  ChildProcess child(program, arguments, folder, output != nullptr);
+namespace {
+
+long long RunToItsEnd(ChildProcess& child, std::string* output) {
   if (!child.started()) return -1;
   if (output != nullptr) *output = child.ReadOutput();
   DWORD code = 0;
   if (!child.Wait(60000, code)) return -1;
   return code;
+}
+
+}  // namespace
+
+long long RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                     const std::wstring& folder, std::string* output) {
+  ChildProcess child(program, arguments, folder, output != nullptr);
+  return RunToItsEnd(child, output);
+}
+
+long long RunTyped(const std::wstring& program, const std::wstring& typed,
+                   const std::wstring& folder, std::string* output) {
+  ChildProcess child(ChildProcess::AsTyped{}, program, typed, folder, output != nullptr);
+  return RunToItsEnd(child, output);
 }
 
 namespace {

@@ -31,6 +31,11 @@ class ChildProcess {
   // standard error when `captureOutput` is set.
   ChildProcess(const std::wstring& program, const std::vector<std::wstring>& arguments,
                const std::wstring& folder, bool captureOutput = false);
+  // The same with the arguments as a player types them (`typed`), handed on
+  // unchanged as cmd hands them on, for the program to split as it does.
+  struct AsTyped {};
+  ChildProcess(AsTyped, const std::wstring& program, const std::wstring& typed,
+               const std::wstring& folder, bool captureOutput = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -43,6 +48,9 @@ class ChildProcess {
   std::string ReadOutput();
 
  private:
+  void Start(const std::wstring& program, std::wstring commandLine, const std::wstring& folder,
+             bool captureOutput);
+
   PROCESS_INFORMATION process_{};
   HANDLE output_ = nullptr;
 };
@@ -51,6 +59,9 @@ class ChildProcess {
 // when it did not start or end.
 long long RunProgram(const std::wstring& program, const std::vector<std::wstring>& arguments,
                      const std::wstring& folder, std::string* output = nullptr);
+// The same with the arguments as a player types them in cmd.
+long long RunTyped(const std::wstring& program, const std::wstring& typed,
+                   const std::wstring& folder, std::string* output = nullptr);
 
 // The mode list that the dialog should show, made from DirectDraw's report
 // asked here directly: 16-bit modes of at least 800x600, as "WxH", the last
