@@ -1,75 +1,106 @@
 #include "locate/GameFolderSearch.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "locate/FolderLookup.h"
+#include "locate/FolderVisits.h"
 #include "locate/GameFolderCheck.h"
-#include "locate/LibraryFoldersVdf.h"
+#include "locate/SteamLibraries.h"
+#include "locate/WinePrefix.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
+#include "platform/FolderIdentity.h"
 #include "platform/PathSeparator.h"
 
 namespace mwp {
 namespace {
 
-// Folders kept once each by what they are on disk, not by how they are
-// spelt, so that a link or a second spelling of a kept folder is turned away.
-class DistinctFolders {
+using FolderIdentities = std::unordered_set<FolderIdentity, FolderIdentityHash>;
+
+// One run of the search: what it has met and found, and its remaining visits.
+class GameFolderSearch {
  public:
-  // False, keeping nothing, when `folder` is one already kept.
-  bool Keep(const std::string& folder) {
-    for (const std::string& kept : folders_) {
-      bool same = false;
-      if (IsSameFile(kept, folder, same).ok() && same) return false;
+  explicit GameFolderSearch(size_t maxSearchedFolders) : visits_(maxSearchedFolders) {}
+
+  std::vector<std::string> Run(const InstallPlaces& places) {
+    for (const std::string& library : SteamLibraries(places.steamFolders, visits_)) {
+      std::string found;
+      if (FindFolderBelow(library, "steamapps" MWP_SEP "common" MWP_SEP, found)) {
+        SearchGameFoldersIn(found);
+      }
+      if (places.steamLibrariesHoldProtonPrefixes &&
+          FindFolderBelow(library, "steamapps" MWP_SEP "compatdata" MWP_SEP, found)) {
+        SearchPrefixesIn(found);
+      }
     }
-    folders_.push_back(folder);
-    return true;
+    for (const std::string& folder : places.programFolders) {
+      SearchGameFoldersIn(WithTrailingSeparator(folder));
+    }
+    for (const std::string& prefix : places.winePrefixes) {
+      SearchPrefix(WithTrailingSeparator(prefix));
+    }
+    for (const std::string& folder : places.winePrefixFolders) {
+      SearchPrefixesIn(WithTrailingSeparator(folder));
+    }
+    return std::move(found_);
   }
-  const std::vector<std::string>& folders() const { return folders_; }
 
  private:
-  std::vector<std::string> folders_;
-};
+  // The names in `parent`, in order, unless it was listed before for the
+  // same purpose (`listed`): a folder named twice costs one listing.
+  bool ListOnce(const std::string& parent, FolderIdentities& listed,
+                std::vector<std::string>& names) {
+    FolderIdentity identity;
+    if (!visits_.Visit() || !QueryFolderIdentity(parent, identity) ||
+        !listed.insert(identity).second || !ListFolder(parent, names).ok()) {
+      return false;
+    }
+    std::sort(names.begin(), names.end());
+    return true;
+  }
 
-// Every existing library of the Steam folders, the Steam folders' own first.
-std::vector<std::string> SteamLibraries(const std::vector<std::string>& steamFolders) {
-  DistinctFolders libraries;
-  for (const std::string& steam : steamFolders) {
-    if (!DirExists(steam)) continue;
-    libraries.Keep(steam);
-    const std::vector<std::string> listed =
-        LibraryFoldersInFile(steam + "steamapps" MWP_SEP "libraryfolders.vdf");
-    for (const std::string& library : listed) {
-      if (DirExists(library)) libraries.Keep(WithTrailingSeparator(library));
+  void SearchGameFoldersIn(const std::string& parent) {
+    std::vector<std::string> names;
+    if (!ListOnce(parent, listedForGames_, names)) return;
+    for (const std::string& name : names) {
+      if (!visits_.Visit()) return;
+      const std::string folder = parent + name + MWP_SEP;
+      FolderIdentity identity;
+      if (!QueryFolderIdentity(folder, identity) || games_.count(identity) != 0) continue;
+      if (!HoldsTheGame(folder)) continue;
+      games_.insert(identity);
+      found_.push_back(folder);
     }
   }
-  return libraries.folders();
-}
 
-// The subfolders of `parent` that hold the game, by name; none when it can't
-// be listed.
-void KeepGameFoldersIn(const std::string& parent, DistinctFolders& games) {
-  std::vector<std::string> names;
-  if (!ListFolder(parent, names).ok()) return;
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string folder = parent + name + MWP_SEP;
-    if (DirExists(folder) && HoldsTheGame(folder)) games.Keep(folder);
+  void SearchPrefix(const std::string& prefix) {
+    if (!visits_.Visit()) return;
+    for (const std::string& programs : ProgramFoldersOfWinePrefix(prefix)) {
+      SearchGameFoldersIn(programs);
+    }
   }
-}
+
+  void SearchPrefixesIn(const std::string& parent) {
+    std::vector<std::string> names;
+    if (!ListOnce(parent, listedForPrefixes_, names)) return;
+    for (const std::string& name : names) {
+      if (visits_.exhausted()) return;
+      SearchPrefix(parent + name + MWP_SEP);
+    }
+  }
+
+  FolderVisits visits_;
+  FolderIdentities listedForGames_;
+  FolderIdentities listedForPrefixes_;
+  FolderIdentities games_;
+  std::vector<std::string> found_;
+};
 
 }  // namespace
 
-std::vector<std::string> FindGameFolders(const InstallPlaces& places) {
-  std::vector<std::string> parents;
-  for (const std::string& library : SteamLibraries(places.steamFolders)) {
-    parents.push_back(library + "steamapps" MWP_SEP "common" MWP_SEP);
-  }
-  for (const std::string& folder : places.programFolders) {
-    parents.push_back(WithTrailingSeparator(folder));
-  }
-  DistinctFolders games;
-  for (const std::string& parent : parents) KeepGameFoldersIn(parent, games);
-  return games.folders();
+std::vector<std::string> FindGameFolders(const InstallPlaces& places, size_t maxSearchedFolders) {
+  return GameFolderSearch(maxSearchedFolders).Run(places);
 }
 
 }  // namespace mwp

@@ -52,6 +52,8 @@ InstallPlaces SystemInstallPlaces() {
        {KnownFolder(FOLDERID_ProgramFilesX86), KnownFolder(FOLDERID_ProgramFiles)}) {
     if (!folder.empty()) places.programFolders.push_back(WithTrailingSeparator(folder));
   }
+  const std::string profile = KnownFolder(FOLDERID_Profile);
+  if (!profile.empty()) places.homeFolder = WithTrailingSeparator(profile);
   return places;
 }
 

@@ -1,7 +1,9 @@
 // --list-games on made-up home folders: the sample games in the native and
-// the Flatpak Steam, in a library on a card and in the Wine prefix, found
-// through HOME and WINEPREFIX as a desktop session sets them.
+// the Flatpak Steam, in a library on a card and in the Wine prefix, and a
+// game in each place where a Linux launcher keeps games, found through HOME
+// and WINEPREFIX as a desktop session sets them.
 
+#include <filesystem>
 #include <string>
 
 #include "support/GameFolderFixture.h"
@@ -42,6 +44,50 @@ TEST_F(ListGamesTest, ListsTheGamesOfEveryLibraryAndTheWinePrefixOneALine) {
   CommandResult run = Cli("--game-dir " + Quote(onCard) + " 1024x768");
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out, "Patching resources...\nPatching EXE...\nDone!\n");
+}
+
+TEST_F(ListGamesTest, ListsAGameOnceWhereverALinuxLauncherKeepsItSpeltInAnyCase) {
+  struct Case {
+    const char* what;
+    std::string game;        // below the home folder
+    std::string winePrefix;  // below the home folder; "" for one that is not there
+  };
+  const std::string steam = ".local/share/Steam/";
+  const std::string heroic = "Games/Heroic/";
+  const std::string heroicFlatpak = ".var/app/com.heroicgameslauncher.hgl/Games/Heroic/";
+  const Case cases[] = {
+      {"a Proton prefix", steam + "steamapps/compatdata/2100/pfx/drive_c/Program Files (x86)/M/",
+       ""},
+      {"the snap Steam", "snap/steam/common/.local/share/Steam/steamapps/common/M/", ""},
+      {"Heroic", heroic + "M/", ""},
+      {"a Heroic prefix", heroic + "Prefixes/M/drive_c/GOG Games/M/", ""},
+      {"a Heroic prefix of today", heroic + "Prefixes/default/M/drive_c/Program Files/M/", ""},
+      {"the Flatpak Heroic", heroicFlatpak + "M/", ""},
+      {"a Proton prefix of the Flatpak Heroic",
+       heroicFlatpak + "Prefixes/default/M/pfx/drive_c/GOG Games/M/", ""},
+      {"Lutris", "Games/m/drive_c/GOG Games/M/", ""},
+      {"a Lutris prefix that is the Wine prefix too", "Games/m/drive_c/GOG Games/M/", "Games/m/"},
+      {"Bottles", ".local/share/bottles/bottles/Games/drive_c/Program Files (x86)/M/", ""},
+      {"the Flatpak Bottles",
+       ".var/app/com.usebottles.bottles/data/bottles/bottles/Games/drive_c/Program Files/M/", ""},
+      {"the folder of games", "Games/Morvessan/", ""},
+      {"a library's SteamApps", steam + "SteamApps/common/M/", ""},
+      {"a Proton prefix spelt otherwise", steam + "SteamApps/compatData/1/PFX/Drive_C/GOG GAMES/M/",
+       ""},
+      {"program files (x86)", "prefix/drive_c/program files (x86)/M/", "prefix/"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string home = root_ + "home " + std::to_string(number++) + "/";
+    std::filesystem::create_directories(home + c.game);
+    WriteText(home + c.game + "Morvessan.exe", "MZ");
+
+    CommandResult listed =
+        ListGames(home, c.winePrefix.empty() ? root_ + "no prefix" : home + c.winePrefix);
+    EXPECT_EQ(listed.exitStatus, 0) << listed.err;
+    EXPECT_EQ(listed.out, home + c.game + "\n");
+  }
 }
 
 TEST_F(ListGamesTest, AnEmptyListIsNoError) {

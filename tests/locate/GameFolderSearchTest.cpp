@@ -18,6 +18,7 @@ namespace {
 
 using locate_test::FolderBelow;
 using locate_test::MakeGame;
+using locate_test::Places;
 using locate_test::WriteLibraryList;
 using Folders = std::vector<std::string>;
 
@@ -57,7 +58,7 @@ TEST_F(GameFolderSearchTest, FindsTheGameInEveryLibraryOfEachSteamFolderThenInPr
 
   const Folders expected = {GameIn(steam, "Morvessan"), GameIn(card, "Another copy"),
                             GameIn(card, "Morvessan"), FolderBelow(programs, {"Morvessan"})};
-  EXPECT_EQ(FindGameFolders({{steam}, {programs}}), expected);
+  EXPECT_EQ(FindGameFolders(Places({steam}, {programs})), expected);
 }
 
 TEST_F(GameFolderSearchTest, ADamagedOrMissingLibraryListLeavesTheOtherLibraries) {
@@ -86,7 +87,7 @@ TEST_F(GameFolderSearchTest, ADamagedOrMissingLibraryListLeavesTheOtherLibraries
     std::error_code ignored;
     std::filesystem::remove(locate_test::Native(list), ignored);
     if (!c.list.empty()) locate_test::WriteText(list, c.list);
-    EXPECT_EQ(FindGameFolders({{steam}, {}}), c.expected);
+    EXPECT_EQ(FindGameFolders(Places({steam})), c.expected);
   }
 }
 
@@ -100,25 +101,85 @@ TEST_F(GameFolderSearchTest, AFolderReachedTwiceIsListedOnceUnderItsFirstName) {
   WriteLibraryList(steam, {steam, flatpakSteam, library});
   WriteLibraryList(flatpakSteam, {flatpakSteam, library, steam});
   // The Flatpak Steam's own library holds no game; its list names the rest.
-  EXPECT_EQ(FindGameFolders({{flatpakSteam, steam}, {}}),
+  EXPECT_EQ(FindGameFolders(Places({flatpakSteam, steam})),
             (Folders{GameIn(library, "Morvessan"), GameIn(steam, "Morvessan")}));
 
-  // A link to a Steam folder, met first; and a program folder that is the
-  // same Steam folder's games under the link's name.
+  // A link to a Steam folder, met first; a program folder that is the same
+  // Steam folder's games under the link's name; and one that holds a link
+  // to a game folder of that Steam folder.
   const std::string link = Folder("link to Steam");
+  const std::string games = Folder("Games");
   std::error_code error;
   std::filesystem::create_directory_symlink(
       locate_test::Native(steam), locate_test::Native(scratch_.Path("link to Steam")), error);
+  if (!error) std::filesystem::create_directories(locate_test::Native(games), error);
+  if (!error) {
+    std::filesystem::create_directory_symlink(locate_test::Native(GameIn(steam, "Morvessan")),
+                                              locate_test::Native(games + "Morvessan"), error);
+  }
   if (error) GTEST_SKIP() << "this system made no link: " << error.message();
-  EXPECT_EQ(
-      FindGameFolders({{link, flatpakSteam, steam}, {FolderBelow(link, {"steamapps", "common"})}}),
-      (Folders{GameIn(link, "Morvessan"), GameIn(library, "Morvessan")}));
+  EXPECT_EQ(FindGameFolders(Places({link, flatpakSteam, steam},
+                                   {FolderBelow(link, {"steamapps", "common"}), games})),
+            (Folders{GameIn(link, "Morvessan"), GameIn(library, "Morvessan")}));
+}
+
+TEST_F(GameFolderSearchTest, FindsTheGameInEachWinePrefixOnceAndInProtonsWhereSteamMakesThem) {
+  const std::string steam = Folder("Steam");
+  const std::string prefixes = Folder("prefixes");
+  const std::string wine = FolderBelow(prefixes, {"wine"});
+  const std::string proton = FolderBelow(prefixes, {"proton"});
+  const std::string inSteam = FolderBelow(steam, {"steamapps", "compatdata", "2100", "pfx",
+                                                  "drive_c", "Program Files (x86)", "Morvessan"});
+  MakeGame(inSteam);
+  MakeGame(FolderBelow(wine, {"drive_c", "GOG Games", "Morvessan"}));
+  MakeGame(FolderBelow(wine, {"drive_c", "Program Files", "Morvessan"}));
+  MakeGame(FolderBelow(proton, {"pfx", "drive_c", "Program Files", "Morvessan"}));
+  // Not searched: another folder of drive_c, and a prefix's own folders.
+  MakeGame(FolderBelow(wine, {"drive_c", "Games", "Morvessan"}));
+  MakeGame(FolderBelow(prefixes, {"Morvessan"}));
+
+  InstallPlaces places = Places({steam});
+  places.winePrefixes = {wine};
+  places.winePrefixFolders = {prefixes};  // `wine` a second time
+  const Folders inPrefixes = {
+      FolderBelow(wine, {"drive_c", "Program Files", "Morvessan"}),
+      FolderBelow(wine, {"drive_c", "GOG Games", "Morvessan"}),
+      FolderBelow(proton, {"pfx", "drive_c", "Program Files", "Morvessan"})};
+  EXPECT_EQ(FindGameFolders(places), inPrefixes);
+
+  places.steamLibrariesHoldProtonPrefixes = true;
+  Folders withSteam = {inSteam};
+  withSteam.insert(withSteam.end(), inPrefixes.begin(), inPrefixes.end());
+  EXPECT_EQ(FindGameFolders(places), withSteam);
+}
+
+TEST_F(GameFolderSearchTest, EndsWithWhatItFoundOnceItLookedAtItsBoundOfFolders) {
+  const std::string programs = Folder("Program Files");
+  for (const char* name : {"a", "b", "c", "d"}) MakeGame(FolderBelow(programs, {name}));
+  const auto game = [&](const char* name) { return FolderBelow(programs, {name}); };
+  struct Case {
+    size_t bound;
+    Folders expected;
+  };
+  // The program folder is one folder looked at, each of its subfolders another.
+  const Case cases[] = {
+      {0, {}},
+      {1, {}},
+      {3, {game("a"), game("b")}},
+      {5, {game("a"), game("b"), game("c"), game("d")}},
+      {kMaxSearchedFolders, {game("a"), game("b"), game("c"), game("d")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    EXPECT_EQ(FindGameFolders(Places({}, {programs}), c.bound), c.expected);
+  }
 }
 
 TEST_F(GameFolderSearchTest, NothingIsFoundWhereNothingIs) {
-  EXPECT_EQ(FindGameFolders({}), Folders{});
-  EXPECT_EQ(FindGameFolders({{Folder("no Steam")}, {Folder("no programs"), scratch_.Path("x")}}),
-            Folders{});
+  EXPECT_EQ(FindGameFolders(InstallPlaces{}), Folders{});
+  EXPECT_EQ(
+      FindGameFolders(Places({Folder("no Steam")}, {Folder("no programs"), scratch_.Path("x")})),
+      Folders{});
 }
 
 TEST_F(GameFolderSearchTest, AGameFolderHoldsTheExecutableInAnySpellingAsARegularFile) {

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/InstallPlaces.h"
 #include "platform/PathSeparator.h"
 
 namespace mwp::locate_test {
@@ -56,6 +59,15 @@ inline void WriteLibraryList(const std::string& steamFolder,
             "\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n";
   }
   WriteText(steamFolder + "steamapps/libraryfolders.vdf", text + "}\n");
+}
+
+// Places with these Steam folders and program folders, and nothing else.
+inline InstallPlaces Places(std::vector<std::string> steamFolders,
+                            std::vector<std::string> programFolders = {}) {
+  InstallPlaces places;
+  places.steamFolders = std::move(steamFolders);
+  places.programFolders = std::move(programFolders);
+  return places;
 }
 
 }  // namespace mwp::locate_test

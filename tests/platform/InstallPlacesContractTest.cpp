@@ -25,13 +25,20 @@ bool Contains(const std::vector<std::string>& folders, const std::string& folder
 }
 
 void ExpectAbsoluteFolders(const InstallPlaces& places) {
-  for (const auto* list : {&places.steamFolders, &places.programFolders}) {
-    for (const std::string& folder : *list) {
-      SCOPED_TRACE(folder);
-      ASSERT_FALSE(folder.empty());
-      EXPECT_EQ(folder.back(), MWP_SEP[0]);
-      EXPECT_TRUE(std::filesystem::u8path(folder).is_absolute());
-    }
+  std::vector<std::string> folders;
+  for (const auto* list : {&places.steamFolders, &places.programFolders, &places.winePrefixes,
+                           &places.winePrefixFolders}) {
+    folders.insert(folders.end(), list->begin(), list->end());
+  }
+  // The folder of games and home name nothing when they are "".
+  for (const std::string* folder : {&places.gamesFolder, &places.homeFolder}) {
+    if (!folder->empty()) folders.push_back(*folder);
+  }
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), MWP_SEP[0]);
+    EXPECT_TRUE(std::filesystem::u8path(folder).is_absolute());
   }
 }
 
