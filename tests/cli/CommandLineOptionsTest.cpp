@@ -88,7 +88,8 @@ TEST_F(CommandLineOptionsTest, EveryTwoArgumentsGoTogetherOrAreRefusedWithTheRea
       "--list-modes", "--list-games",
       "--help",       "--version",
   };
-  const Outcome run{1, "", "Error! Morvessan.exe not found!\n"};
+  const Outcome run{1, "The folder searched for it: " + empty + "\n",
+                    "Error! Morvessan.exe not found!\n"};
   const Outcome undo{1, "", "Error! " + empty + "Backup/ not found: "};
   const Outcome modes{1, "", "morvessan-widescreen-cli: cannot list the display modes: "};
   const Outcome games{0, "", ""};
