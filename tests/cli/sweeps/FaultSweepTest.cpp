@@ -9,8 +9,8 @@
 //
 // The test suite runs a sample of the cases; MWP_SWEEP=full runs every
 // function, every errno and every call (tests/fault-sweep.sh), and
-// MWP_SWEEP_FUNCTIONS and MWP_SWEEP_SCENARIOS narrow either to a
-// comma-separated list.
+// MWP_SWEEP_FUNCTIONS, MWP_SWEEP_ERRNOS and MWP_SWEEP_SCENARIOS narrow either
+// to comma-separated lists.
 
 #include <unistd.h>
 
@@ -89,7 +89,7 @@ std::vector<InjectedFault> PlanFaults(const std::map<std::string, unsigned long>
         faults.push_back({function, occurrence, kKill});
       } else if (whole) {
         for (const std::string& error : InjectedErrnos()) {
-          faults.push_back({function, occurrence, error});
+          if (Selected("MWP_SWEEP_ERRNOS", error)) faults.push_back({function, occurrence, error});
         }
       } else {
         // Every errno in turn, so that the sample sees each of them.
@@ -151,8 +151,10 @@ TEST_P(FaultSweepTest, EndsAsItWasOrDoneAndAlwaysMendsAndUndoes) {
     const std::string game = CopyFolder(prepared.start, "case");
     ::unlink(firedFile.c_str());
 
+    // The shell that waits for a killed tool says so on its standard error,
+    // which is the test's unless that shell has a command still to run.
     const CommandResult run =
-        RunTool(game, scenario.arguments, FaultEnvironment(fault, game, firedFile));
+        RunTool(game, scenario.arguments + "; exit $?", FaultEnvironment(fault, game, firedFile));
 
     const std::string fired = cli_test::ReadText(firedFile);
     if (fired.empty()) {

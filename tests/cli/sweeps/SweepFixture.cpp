@@ -32,6 +32,8 @@ const std::vector<Scenario>& Scenarios() {
   return scenarios;
 }
 
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 bool SaysDone(const CommandResult& run) { return run.out.find("Done!") != std::string::npos; }
 
 void SweepTest::SetUpTestSuite() {

@@ -5,6 +5,7 @@
 // run leaves, and the game's own files), and the runs after a disturbance
 // that must always end the same way.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Scenario {
 // A first run, a repeated run at another size, an undo, and a first run
 // without Morvessan.CFG.
 const std::vector<Scenario>& Scenarios();
+// For GoogleTest's line about a failed case, instead of the scenario's bytes.
+void PrintTo(const Scenario& scenario, std::ostream* out);
 
 struct PreparedScenario {
   Scenario scenario;

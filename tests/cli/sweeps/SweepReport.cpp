@@ -19,13 +19,24 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The lines of a problem after its first, under it.
+std::string Indented(const std::string& text) {
+  std::string indented;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const bool lastNewline = text[at] == '\n' && at + 1 == text.size();
+    if (!lastNewline) indented += text[at];
+    if (text[at] == '\n' && !lastNewline) indented += "      ";
+  }
+  return indented;
+}
+
 }  // namespace
 
 void SweepReport::Add(const std::string& caseName, const std::vector<std::string>& problems) {
   ++cases_;
   if (problems.empty()) return;
   std::string text = caseName + ":";
-  for (const std::string& problem : problems) text += "\n    " + problem;
+  for (const std::string& problem : problems) text += "\n    " + Indented(problem);
   failures_.push_back(text);
   if (const char* file = std::getenv("MWP_SWEEP_REPORT")) {
     std::ofstream out(file, std::ios::app);
