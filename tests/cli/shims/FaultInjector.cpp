@@ -11,6 +11,9 @@
 //   MWP_FAULT_PATH_PREFIX  only calls on a path at or below this folder count,
 //                          for calls on a descriptor the path it was opened as
 //   MWP_FAULT_COUNT_FILE   at exit, "FUNCTION COUNT" lines of the calls counted
+//   MWP_FAULT_TRACE_FILE   at exit, a "FUNCTION OCCURRENCE SITE" line for each
+//                          call counted, SITE the caller's place in its program
+//                          ("NAME+0xOFFSET", the same in every run of one build)
 //   MWP_FAULT_FIRED_FILE   when the fault strikes, "FUNCTION OCCURRENCE PATH"
 //
 // A function is a family of libc entry points that do the same thing, counted
@@ -39,8 +42,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -86,6 +91,7 @@ struct Settings {
   std::string prefix;      // without a trailing '/'
   std::string realPrefix;  // the same folder as the system names it
   const char* countFile = nullptr;
+  const char* traceFile = nullptr;
   const char* firedFile = nullptr;
 };
 
@@ -93,6 +99,16 @@ struct Settings {
 thread_local bool insideShim = false;
 
 std::atomic<unsigned long> counts[kFamilyCount];
+
+// The calls counted, in order, for the trace: far more than a run makes.
+struct TracedCall {
+  Family family;
+  unsigned long occurrence;
+  const void* caller;
+};
+constexpr size_t kMostTracedCalls = 1 << 16;
+TracedCall traced[kMostTracedCalls];
+std::atomic<size_t> tracedCount{0};
 
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -122,6 +138,7 @@ const Settings& TheSettings() {
       if (realpath(prefix, real) != nullptr) read.realPrefix = WithoutTrailingSlash(real);
     }
     read.countFile = getenv("MWP_FAULT_COUNT_FILE");
+    read.traceFile = getenv("MWP_FAULT_TRACE_FILE");
     read.firedFile = getenv("MWP_FAULT_FIRED_FILE");
     return read;
   }();
@@ -169,7 +186,7 @@ struct Target {
 
 // Counts the call; true when it is to fail (errno set). A call to be killed
 // never returns.
-bool Strikes(Family family, const Target& target) {
+bool Strikes(Family family, const Target& target, const void* caller) {
   if (insideShim) return false;
   insideShim = true;
   const Settings& settings = TheSettings();
@@ -194,6 +211,10 @@ bool Strikes(Family family, const Target& target) {
   bool strikes = false;
   if (counted) {
     const unsigned long occurrence = ++counts[family];
+    if (settings.traceFile != nullptr) {
+      const size_t slot = tracedCount++;
+      if (slot < kMostTracedCalls) traced[slot] = TracedCall{family, occurrence, caller};
+    }
     strikes = family == settings.family && occurrence == settings.occurrence;
     if (strikes && settings.firedFile != nullptr) {
       WriteLine(
@@ -209,15 +230,39 @@ bool Strikes(Family family, const Target& target) {
   return true;
 }
 
-__attribute__((destructor)) void WriteCounts() {
+// Where `caller` is, by its program's or library's name and offset, which
+// stay the same from run to run where the addresses do not.
+std::string Site(const void* caller) {
+  Dl_info info;
+  if (dladdr(caller, &info) == 0 || info.dli_fname == nullptr) return "unknown";
+  const char* slash = strrchr(info.dli_fname, '/');
+  char offset[32];
+  snprintf(offset, sizeof offset, "+0x%lx",
+           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(caller) -
+                                      reinterpret_cast<uintptr_t>(info.dli_fbase)));
+  return std::string(slash != nullptr ? slash + 1 : info.dli_fname) + offset;
+}
+
+__attribute__((destructor)) void WriteCountsAndTrace() {
   const Settings& settings = TheSettings();
-  if (settings.countFile == nullptr) return;
   insideShim = true;
-  std::string text;
-  for (int family = 0; family < kFamilyCount; ++family) {
-    text += std::string(kFamilyNames[family]) + " " + std::to_string(counts[family].load()) + "\n";
+  if (settings.countFile != nullptr) {
+    std::string text;
+    for (int family = 0; family < kFamilyCount; ++family) {
+      text +=
+          std::string(kFamilyNames[family]) + " " + std::to_string(counts[family].load()) + "\n";
+    }
+    WriteLine(settings.countFile, text, O_TRUNC);
   }
-  WriteLine(settings.countFile, text, O_TRUNC);
+  if (settings.traceFile != nullptr) {
+    std::string text;
+    const size_t count = std::min(tracedCount.load(), kMostTracedCalls);
+    for (size_t i = 0; i < count; ++i) {
+      text += std::string(kFamilyNames[traced[i].family]) + " " +
+              std::to_string(traced[i].occurrence) + " " + Site(traced[i].caller) + "\n";
+    }
+    WriteLine(settings.traceFile, text, O_TRUNC);
+  }
   insideShim = false;
 }
 
@@ -243,9 +288,9 @@ bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE)
 
 // Each entry point: count, maybe fail, else the next definition (libc's, or
 // a sanitizer's in front of it).
-#define MWP_FORWARD(family, target, failure, name, type, ...) \
-  if (Strikes(family, target)) return failure;                \
-  static const auto next = Next<type>(name);                  \
+#define MWP_FORWARD(family, target, failure, name, type, ...)               \
+  if (Strikes(family, target, __builtin_return_address(0))) return failure; \
+  static const auto next = Next<type>(name);                                \
   return next(__VA_ARGS__)
 
 extern "C" {

@@ -47,13 +47,14 @@ std::string Name(const testing::TestParamInfo<SweepCase>& info) {
 }
 
 // The calls around the swap and the wait for the disk are where a fault
-// tells most; the sample takes more of them.
+// tells most; the sample takes several of them, spread over the run. Of the
+// other functions it fails only the calls of LastOfEachSite.
 int SampledOccurrences(const std::string& function, Disturbance disturbance) {
   const bool swap = function == "rename" || function == "link" || function == "unlink";
   if (IsDurabilityCall(function)) return disturbance == Disturbance::kKill ? 1 : 4;
   if (swap) return disturbance == Disturbance::kKill ? 2 : 3;
   if (disturbance == Disturbance::kKill) return function == "write" || function == "mkdir";
-  return function == "stat" ? 3 : 1;
+  return 0;
 }
 
 // `wanted` calls out of `count`, spread evenly: the middle of each of as many
@@ -67,8 +68,19 @@ std::vector<unsigned long> SpreadOccurrences(unsigned long count, int wanted) {
   return occurrences;
 }
 
+// Besides the evenly spread calls, the sample fails the last call of each
+// place in the tool that makes calls of a function: a place that makes few of
+// them is easily missed, and its last call is on a game file rather than a
+// backup (the backups are written first).
+std::vector<unsigned long> LastOfEachSite(
+    const std::map<std::string, std::vector<unsigned long>>& sites) {
+  std::vector<unsigned long> occurrences;
+  for (const auto& [site, calls] : sites) occurrences.push_back(calls.back());
+  return occurrences;
+}
+
 std::vector<InjectedFault> PlanFaults(const std::map<std::string, unsigned long>& counts,
-                                      Disturbance disturbance) {
+                                      const CallSites& sites, Disturbance disturbance) {
   std::vector<InjectedFault> faults;
   const bool whole = WholeSweepAsked();
   size_t turn = 0;
@@ -83,6 +95,14 @@ std::vector<InjectedFault> PlanFaults(const std::map<std::string, unsigned long>
       }
     } else {
       occurrences = SpreadOccurrences(count, SampledOccurrences(function, disturbance));
+      const auto called = sites.find(function);
+      if (disturbance == Disturbance::kFailingCall && called != sites.end()) {
+        for (unsigned long occurrence : LastOfEachSite(called->second)) {
+          occurrences.push_back(occurrence);
+        }
+        std::sort(occurrences.begin(), occurrences.end());
+        occurrences.erase(std::unique(occurrences.begin(), occurrences.end()), occurrences.end());
+      }
     }
     for (unsigned long occurrence : occurrences) {
       if (disturbance == Disturbance::kKill) {
@@ -138,11 +158,13 @@ TEST_P(FaultSweepTest, EndsAsItWasOrDoneAndAlwaysMendsAndUndoes) {
 
   const std::string counting = CopyFolder(prepared.start, "counting");
   const std::string countFile = root_ + "counts";
+  const std::string traceFile = root_ + "trace";
   const CommandResult counted =
-      RunTool(counting, scenario.arguments, CountingEnvironment(counting, countFile));
+      RunTool(counting, scenario.arguments, TracingEnvironment(counting, countFile, traceFile));
   ASSERT_EQ(counted.exitStatus, 0) << counted.err;
   RemoveFolder(counting);
-  const std::vector<InjectedFault> faults = PlanFaults(ReadCallCounts(countFile), disturbance);
+  const std::vector<InjectedFault> faults =
+      PlanFaults(ReadCallCounts(countFile), ReadCallSites(traceFile), disturbance);
   ASSERT_FALSE(faults.empty());
 
   SweepReport report(Name({GetParam(), 0}));

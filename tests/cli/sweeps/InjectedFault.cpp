@@ -53,6 +53,21 @@ std::string CountingEnvironment(const std::string& folder, const std::string& co
   return Preloaded(folder) + "MWP_FAULT_COUNT_FILE=" + Quote(countFile) + " ";
 }
 
+std::string TracingEnvironment(const std::string& folder, const std::string& countFile,
+                               const std::string& traceFile) {
+  return CountingEnvironment(folder, countFile) + "MWP_FAULT_TRACE_FILE=" + Quote(traceFile) + " ";
+}
+
+CallSites ReadCallSites(const std::string& traceFile) {
+  CallSites sites;
+  std::istringstream lines(cli_test::ReadText(traceFile));
+  std::string function;
+  unsigned long occurrence = 0;
+  std::string site;
+  while (lines >> function >> occurrence >> site) sites[function][site].push_back(occurrence);
+  return sites;
+}
+
 std::map<std::string, unsigned long> ReadCallCounts(const std::string& countFile) {
   std::map<std::string, unsigned long> counts;
   std::istringstream lines(cli_test::ReadText(countFile));

@@ -38,4 +38,12 @@ std::string CountingEnvironment(const std::string& folder, const std::string& co
 // What CountingEnvironment's file holds.
 std::map<std::string, unsigned long> ReadCallCounts(const std::string& countFile);
 
+// The same, and a trace of the calls in `traceFile`.
+std::string TracingEnvironment(const std::string& folder, const std::string& countFile,
+                               const std::string& traceFile);
+// For each function, its calls by the place in the tool that made them: for
+// each such place, the occurrences it made.
+using CallSites = std::map<std::string, std::map<std::string, std::vector<unsigned long>>>;
+CallSites ReadCallSites(const std::string& traceFile);
+
 }  // namespace mwp::sweep_test

@@ -13,9 +13,6 @@ using cli_test::RunCommand;
 
 namespace {
 
-const char kHudImage[] =
-    "data/Cache/Resources/Interface/HUD Pieces/Text Window/HUD Text Window Top.frm16";
-
 std::string Describe(const CommandResult& run) {
   return "exit " + std::to_string(run.exitStatus) + ", stderr \"" + run.err + "\"";
 }
@@ -46,8 +43,14 @@ void SweepTest::SetUpTestSuite() {
 
 std::string SweepTest::MakePristine(const std::string& name, bool withoutConfig) {
   const std::string game = MakeGame(name);
+  // None is the mode that a new file gets (0644 under the usual umask), so
+  // that a file made anew in place of one shows.
+  for (const auto& [path, entry] : ReadFolderState(game)) {
+    if (entry.kind == FolderEntry::Kind::kFile) {
+      EXPECT_EQ(::chmod((game + path).c_str(), 0640), 0);
+    }
+  }
   EXPECT_EQ(::chmod((game + "Morvessan.exe").c_str(), 0751), 0);
-  EXPECT_EQ(::chmod((game + kHudImage).c_str(), 0640), 0);
   const std::string config = game + "Morvessan.CFG";
   EXPECT_EQ(withoutConfig ? ::unlink(config.c_str()) : ::chmod(config.c_str(), 0600), 0);
   return game;
