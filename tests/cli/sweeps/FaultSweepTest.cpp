@@ -139,10 +139,19 @@ class FaultSweepTest : public SweepTest, public testing::WithParamInterface<Swee
       }
       return problems;
     }
-    problems = CheckRefusalWords(run, game);
     const std::string unchanged = DescribeDifferences(after, prepared.startState);
-    const bool converted = DescribeDifferences(after, prepared.cleanResult).empty();
-    if (!unchanged.empty() && !(durability && converted)) {
+    if (durability && !unchanged.empty() &&
+        DescribeDifferences(after, prepared.cleanResult).empty()) {
+      // The disk failed to confirm the completed swap: no refusal, but no
+      // success either; the message says so, in words of its own.
+      if (run.exitStatus != 1 || SaysDone(run) || run.err.find(game) == std::string::npos) {
+        problems.push_back("converted, but the disk may not hold it, and the tool says " +
+                           std::to_string(run.exitStatus) + ", \"" + run.err + "\"");
+      }
+      return problems;
+    }
+    problems = CheckRefusalWords(run, game);
+    if (!unchanged.empty()) {
       problems.push_back("failed, but the folder is neither as it was nor converted:\n" +
                          unchanged);
     }
@@ -192,8 +201,9 @@ TEST_P(FaultSweepTest, EndsAsItWasOrDoneAndAlwaysMendsAndUndoes) {
       problems.push_back(problem);
     }
     // Which file the struck call was on, for whoever reads the failure.
-    if (!problems.empty())
+    if (!problems.empty()) {
       problems.insert(problems.begin(), "struck: " + fired.substr(0, fired.size() - 1));
+    }
     report.Add(fault.Name(), problems);
     RemoveFolder(game);
   }
