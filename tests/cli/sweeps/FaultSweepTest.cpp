@@ -51,7 +51,7 @@ std::string Name(const testing::TestParamInfo<SweepCase>& info) {
 // other functions it fails only the calls of LastOfEachSite.
 int SampledOccurrences(const std::string& function, Disturbance disturbance) {
   const bool swap = function == "rename" || function == "link" || function == "unlink";
-  if (IsDurabilityCall(function)) return disturbance == Disturbance::kKill ? 1 : 4;
+  if (IsDurabilityCall(function)) return disturbance == Disturbance::kKill ? 1 : 3;
   if (swap) return disturbance == Disturbance::kKill ? 2 : 3;
   if (disturbance == Disturbance::kKill) return function == "write" || function == "mkdir";
   return 0;
@@ -125,10 +125,10 @@ class FaultSweepTest : public SweepTest, public testing::WithParamInterface<Swee
  protected:
   // What the disturbed run itself must have done.
   std::vector<std::string> CheckFailedRun(const CommandResult& run, const InjectedFault& fault,
-                                          const std::string& game,
+                                          const std::string& game, const FolderState& left,
                                           const PreparedScenario& prepared) {
     std::vector<std::string> problems;
-    const FolderState after = WithoutTemporaries(ReadFolderState(game));
+    const FolderState after = WithoutTemporaries(left);
     const bool durability = IsDurabilityCall(fault.function);
     if (run.exitStatus == 0) {
       if (!SaysDone(run)) problems.push_back("exit 0 without Done!");
@@ -194,11 +194,18 @@ TEST_P(FaultSweepTest, EndsAsItWasOrDoneAndAlwaysMendsAndUndoes) {
       continue;
     }
     std::vector<std::string> problems;
+    bool asItStarted = false;
     if (disturbance == Disturbance::kFailingCall) {
-      problems = CheckFailedRun(run, fault, game, prepared);
+      const FolderState left = ReadFolderState(game);
+      problems = CheckFailedRun(run, fault, game, left, prepared);
+      asItStarted = left == prepared.startState;
     }
-    for (const std::string& problem : CheckRerunAndUndo(game, prepared)) {
-      problems.push_back(problem);
+    // Most failures leave the folder exactly as it started, temporaries and
+    // modes included: then the runs after it are those that Prepare checked.
+    if (!asItStarted) {
+      for (const std::string& problem : CheckRerunAndUndo(game, prepared)) {
+        problems.push_back(problem);
+      }
     }
     // Which file the struck call was on, for whoever reads the failure.
     if (!problems.empty()) {

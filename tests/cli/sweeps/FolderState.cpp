@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/FilePaths.h"
 
@@ -63,8 +64,13 @@ FolderState ReadFolderState(const std::string& folder) {
     entry.kind = KindOf(info.st_mode);
     entry.mode = info.st_mode & 07777;
     if (entry.kind == FolderEntry::Kind::kFile) {
+      // In one read: the sweeps read thousands of folders, under the
+      // sanitizers too.
       std::ifstream in(path, std::ios::binary);
-      entry.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      entry.bytes.resize(static_cast<size_t>(info.st_size));
+      in.read(reinterpret_cast<char*>(entry.bytes.data()),
+              static_cast<std::streamsize>(info.st_size));
+      entry.bytes.resize(static_cast<size_t>(in.gcount()));
     }
     state[fs::relative(it->path(), folder).generic_string()] = std::move(entry);
   }

@@ -89,6 +89,11 @@ PreparedScenario SweepTest::Prepare(const Scenario& scenario) {
   const CommandResult run = RunTool(clean, scenario.arguments);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   prepared.cleanResult = ReadFolderState(clean);
+  // Once here, so that a case that leaves the folder as it started need not
+  // run it again.
+  bool undone = false;
+  EXPECT_EQ(CheckUndo(clean, prepared.original, undone), std::vector<std::string>());
+  EXPECT_TRUE(undone);
   RemoveFolder(clean);
   RemoveFolder(pristine);
   return prepared;

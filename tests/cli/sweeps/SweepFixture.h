@@ -56,7 +56,8 @@ class SweepTest : public cli_test::GameFolderTest {
   std::vector<std::string> CheckRefusalWords(const cli_test::CommandResult& run,
                                              const std::string& game);
   // After any disturbance: the same run again leaves exactly the undisturbed
-  // run's folder, and an undo gives back exactly the game's own files.
+  // run's folder, and an undo gives back exactly the game's own files. (For a
+  // folder left exactly as it started, Prepare has checked both already.)
   std::vector<std::string> CheckRerunAndUndo(const std::string& game,
                                              const PreparedScenario& prepared);
   // The undo alone: either a refusal that changes nothing, or exactly the
