@@ -115,32 +115,46 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
+// A setting that the injector does not know ends the process: a sweep whose
+// faults never strike would pass for one whose faults were all survived.
+[[noreturn]] void Refuse(const char* variable, const char* value) {
+  fprintf(stderr, "FaultInjector: %s=%s is not a setting it knows\n", variable, value);
+  _exit(125);
+}
+
 const Settings& TheSettings() {
   static const Settings settings = [] {
-    Settings read;
+    Settings chosen;
     if (const char* name = getenv("MWP_FAULT_FUNCTION")) {
       for (int family = 0; family < kFamilyCount; ++family) {
-        if (strcmp(name, kFamilyNames[family]) == 0) read.family = family;
+        if (strcmp(name, kFamilyNames[family]) == 0) chosen.family = family;
       }
+      if (chosen.family < 0) Refuse("MWP_FAULT_FUNCTION", name);
     }
     if (const char* occurrence = getenv("MWP_FAULT_OCCURRENCE")) {
-      read.occurrence = strtoul(occurrence, nullptr, 10);
+      chosen.occurrence = strtoul(occurrence, nullptr, 10);
+      if (chosen.occurrence == 0) Refuse("MWP_FAULT_OCCURRENCE", occurrence);
     }
     if (const char* action = getenv("MWP_FAULT_ACTION")) {
-      read.kill = strcmp(action, "KILL") == 0;
-      for (const Errno& known : kErrnos) {
-        if (strcmp(action, known.name) == 0) read.error = known.value;
+      chosen.kill = strcmp(action, "KILL") == 0;
+      bool known = chosen.kill;
+      for (const Errno& error : kErrnos) {
+        if (strcmp(action, error.name) == 0) {
+          chosen.error = error.value;
+          known = true;
+        }
       }
+      if (!known) Refuse("MWP_FAULT_ACTION", action);
     }
     if (const char* prefix = getenv("MWP_FAULT_PATH_PREFIX")) {
-      read.prefix = WithoutTrailingSlash(prefix);
+      chosen.prefix = WithoutTrailingSlash(prefix);
       char real[PATH_MAX];
-      if (realpath(prefix, real) != nullptr) read.realPrefix = WithoutTrailingSlash(real);
+      if (realpath(prefix, real) != nullptr) chosen.realPrefix = WithoutTrailingSlash(real);
     }
-    read.countFile = getenv("MWP_FAULT_COUNT_FILE");
-    read.traceFile = getenv("MWP_FAULT_TRACE_FILE");
-    read.firedFile = getenv("MWP_FAULT_FIRED_FILE");
-    return read;
+    chosen.countFile = getenv("MWP_FAULT_COUNT_FILE");
+    chosen.traceFile = getenv("MWP_FAULT_TRACE_FILE");
+    chosen.firedFile = getenv("MWP_FAULT_FIRED_FILE");
+    return chosen;
   }();
   return settings;
 }
