@@ -121,17 +121,39 @@ std::vector<InjectedFault> PlanFaults(const std::map<std::string, unsigned long>
   return faults;
 }
 
+// The path of the struck call, as the injector wrote it down: "<function>
+// <occurrence> <path>" and a line end.
+std::string StruckPath(const std::string& fired) {
+  const size_t first = fired.find(' ');
+  const size_t second = first == std::string::npos ? first : fired.find(' ', first + 1);
+  if (second == std::string::npos) return "";
+  std::string path = fired.substr(second + 1);
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
+}
+
 class FaultSweepTest : public SweepTest, public testing::WithParamInterface<SweepCase> {
  protected:
   // What the disturbed run itself must have done.
   std::vector<std::string> CheckFailedRun(const CommandResult& run, const InjectedFault& fault,
-                                          const std::string& game, const FolderState& left,
+                                          const std::string& game, const std::string& fired,
+                                          const FolderState& left,
                                           const PreparedScenario& prepared) {
     std::vector<std::string> problems;
-    const FolderState after = WithoutTemporaries(left);
+    FolderState after = WithoutTemporaries(left);
     const bool durability = IsDurabilityCall(fault.function);
     if (run.exitStatus == 0) {
-      if (!SaysDone(run)) problems.push_back("exit 0 without Done!");
+      if (!SaysDone(run)) {
+        // A file of the complete swap that could not be removed is no
+        // failure of the conversion: the log names it, and the closing line
+        // says that one was left.
+        const std::string struck = StruckPath(fired);
+        if (run.out.find("Done, but") == std::string::npos ||
+            run.out.find(struck) == std::string::npos) {
+          problems.push_back("exit 0 without Done! or the leftover named: " + run.out);
+        }
+        if (struck.compare(0, game.size(), game) == 0) after.erase(struck.substr(game.size()));
+      }
       if (durability) problems.push_back("a failed " + fault.function + " ended in exit 0");
       const std::string differences = DescribeDifferences(after, prepared.cleanResult);
       if (!differences.empty()) {
@@ -140,7 +162,11 @@ class FaultSweepTest : public SweepTest, public testing::WithParamInterface<Swee
       return problems;
     }
     const std::string unchanged = DescribeDifferences(after, prepared.startState);
-    if (durability && !unchanged.empty() &&
+    // A failure to force the swapped files to disk (a failed fsync, or a
+    // folder that could not be opened for it) comes after the last swap.
+    const bool afterTheSwap =
+        durability || run.err.find("may not survive a power cut") != std::string::npos;
+    if (afterTheSwap && !unchanged.empty() &&
         DescribeDifferences(after, prepared.cleanResult).empty()) {
       // The disk failed to confirm the completed swap: no refusal, but no
       // success either; the message says so, in words of its own.
@@ -197,7 +223,7 @@ TEST_P(FaultSweepTest, EndsAsItWasOrDoneAndAlwaysMendsAndUndoes) {
     bool asItStarted = false;
     if (disturbance == Disturbance::kFailingCall) {
       const FolderState left = ReadFolderState(game);
-      problems = CheckFailedRun(run, fault, game, left, prepared);
+      problems = CheckFailedRun(run, fault, game, fired, left, prepared);
       asItStarted = left == prepared.startState;
     }
     // Most failures leave the folder exactly as it started, temporaries and
