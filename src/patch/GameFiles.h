@@ -13,8 +13,7 @@ inline constexpr char kArchiveName[] = "data.dat";
 inline constexpr char kExecutableName[] = "Morvessan.exe";
 inline constexpr char kConfigName[] = "Morvessan.CFG";
 inline constexpr char kBackupFolderName[] = "Backup" MWP_SEP;
-// What a run says when the game folder holds no game; the dialog says the
-// same of a chosen folder without it.
+// What a run says when the game folder holds no game.
 inline constexpr char kGameNotFoundMessage[] = "Error! Morvessan.exe not found!";
 
 inline constexpr char kHudPiecesFolder[] =
