@@ -1,11 +1,14 @@
 #include "app/FolderChooser.h"
 
+#ifdef __WXGTK__
 #include <wx/display.h>
 
 #include <algorithm>
+#endif
 
 namespace mwp {
 
+#ifdef __WXGTK__
 namespace {
 
 // Big enough to show a folder's contents and the path bar comfortably.
@@ -16,6 +19,7 @@ constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 48;
 
 }  // namespace
+#endif
 
 FolderChooser::FolderChooser(wxWindow* parent, const wxString& message, const wxString& startFolder)
     : wxDirDialog(parent, message, startFolder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST) {
