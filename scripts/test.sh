@@ -16,6 +16,8 @@ jobs=$(nproc)
 # A private X server for the dialog tests; CI has no display of its own.
 # -noreset: by default the server resets whenever its last client leaves, and
 # a test connecting during that reset would find no server.
+# 1280x800: a small laptop's screen, which the dialog and its folder chooser
+# must fit whole.
 # -displayfd: the server takes the first free display number itself, under
 # its lock file, so two test runs started at once never share one.
 xvfb_pid=""
@@ -25,7 +27,7 @@ cleanup() {
   rm -f "$display_file"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 50); do

@@ -3,7 +3,6 @@
 #include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dirdlg.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -14,19 +13,20 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DisplayText.h"
+#include "app/FolderChooser.h"
+#include "app/GameFolderWords.h"
 #include "base/RunReporter.h"
 #include "locate/GameFolderCheck.h"
-#include "locate/GameFolderSearch.h"
-#include "patch/GameFiles.h"
+#include "patch/ConfiguredScreenSize.h"
 #include "patch/PatchRun.h"
 #include "patch/RunMessages.h"
 #include "patch/RunPreparation.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderLock.h"
-#include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
 #include "runlog/LoggedRunReporter.h"
 
@@ -86,12 +86,22 @@ Selection ReadSelection(const wxListBox& list, const std::vector<DisplayMode>& m
 // to seem immediate, rarely enough to cost nothing.
 constexpr int kLockPollMilliseconds = 250;
 
+// Where the chooser opens when the search finds no game: the folder that a
+// player most likely keeps things in.
+std::string ChooserStartWithoutGame() {
+  const std::string start = GameChooserStartFolder(SystemInstallPlaces());
+  return start.empty() ? wxGetHomeDir().utf8_string() : start;
+}
+
+void AppendLine(wxTextCtrl& log, const std::string& line) { log.AppendText(ToDisplayText(line)); }
+
 }  // namespace
 
 struct MorvessanWidescreenPatchDialog::ApplyRun {
-  ApplyRun(const PatchRequest& asked, const Selection& read, wxTextCtrl& log)
+  ApplyRun(const PatchRequest& asked, const Selection& read, bool noGame, wxTextCtrl& log)
       : request(asked),
         selection(read),
+        gameMissing(noGame),
         shown(log),
         reporter(shown, LogFilePath(),
                  RunDescription{"dialog", MWP_VERSION, request.gameFolder,
@@ -112,14 +122,17 @@ struct MorvessanWidescreenPatchDialog::ApplyRun {
 
   const PatchRequest request;  // its size counts only when the selection names a mode
   const Selection selection;
+  // The player was asked for the game folder and cancelled: the run's own
+  // refusal is followed by a line that names the folder.
+  const bool gameMissing;
   DialogRunReporter shown;
   LoggedRunReporter reporter;
   GameFolderLockTries lockTries;
   FolderLock lock;  // held from the try that takes it until the run ends
 };
 
-MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
-    : gameFolder_(CurrentDirectoryWithSeparator()), lockPoll_(this) {
+MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent, GameSearch search)
+    : gameFolder_(CurrentDirectoryWithSeparator()), search_(std::move(search)), lockPoll_(this) {
   Create(parent, wxID_ANY, wxGetTranslation("Morvessan Widescreen Patch by Orvantes"),
          wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "wxID_ANY");
 #ifdef __WXMSW__
@@ -159,6 +172,9 @@ MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
   rightColumn->Add(ButtonSizer, 0, wxALIGN_CENTER_HORIZONTAL, 0);
   MainSizer->Add(rightColumn, 1, wxALL | wxEXPAND, 5);
 
+  // What Enter presses (OnCharHook), marked as such.
+  ApplyButton->SetDefault();
+
   SetSizer(MainSizer);
   MainSizer->Fit(this);
   // The fitted size becomes the minimum size too: the dialog cannot shrink.
@@ -172,6 +188,7 @@ MorvessanWidescreenPatchDialog::MorvessanWidescreenPatchDialog(wxWindow* parent)
        WindowId(ID_BUTTON3));
   Bind(wxEVT_INIT_DIALOG, &MorvessanWidescreenPatchDialog::OnDialogInit, this, wxID_ANY);
   Bind(wxEVT_CLOSE_WINDOW, &MorvessanWidescreenPatchDialog::OnClose, this, wxID_ANY);
+  Bind(wxEVT_CHAR_HOOK, &MorvessanWidescreenPatchDialog::OnCharHook, this, wxID_ANY);
   Bind(wxEVT_TIMER, &MorvessanWidescreenPatchDialog::OnLockPoll, this, lockPoll_.GetId());
 }
 
@@ -189,6 +206,14 @@ void MorvessanWidescreenPatchDialog::OnQuit(wxCommandEvent&) { Close(); }
 void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
   // One run at a time: a run that waits keeps "Apply" until it ends.
   if (applyRun_) return;
+  // A folder without the game is asked for first, as the pane said after a
+  // cancelled chooser; the search, if it is still looking, is not waited for.
+  bool gameMissing = false;
+  if (IsShown() && !HoldsTheGame(gameFolder_)) {
+    gameSearch_.reset();
+    gameMissing =
+        !AskForGameFolder(chooserStart_.empty() ? ChooserStartWithoutGame() : chooserStart_);
+  }
   PatchRequest request;
   request.gameFolder = gameFolder_;
   // Read once, here, by the entry's index.
@@ -196,7 +221,7 @@ void MorvessanWidescreenPatchDialog::OnApply(wxCommandEvent&) {
   if (selection.mode)
     request.size = TargetResolution{selection.mode->width, selection.mode->height};
   request.fullscreen = FullscreenCheckBox->IsChecked();
-  applyRun_ = std::make_unique<ApplyRun>(request, selection, *LogTextCtrl);
+  applyRun_ = std::make_unique<ApplyRun>(request, selection, gameMissing, *LogTextCtrl);
   StartWhenTheFolderIsFree();
 }
 
@@ -208,7 +233,7 @@ void MorvessanWidescreenPatchDialog::StartWhenTheFolderIsFree() {
   ApplyRun& run = *applyRun_;
   switch (run.lockTries.TryOnce(run.lock, run.request.gameFolder, run.reporter)) {
     case GameFolderLockTries::Result::kBusy:
-      ApplyButton->Disable();
+      EnableChoices(false);
       if (!lockPoll_.IsRunning()) lockPoll_.Start(kLockPollMilliseconds);
       return;
     case GameFolderLockTries::Result::kTaken:
@@ -223,18 +248,56 @@ void MorvessanWidescreenPatchDialog::StartWhenTheFolderIsFree() {
 }
 
 void MorvessanWidescreenPatchDialog::EndApplyRun(bool done) {
+  if (!done && applyRun_->gameMissing) {
+    applyRun_->reporter.Log(GameStillMissingLine(applyRun_->request.gameFolder));
+  }
   applyRun_->reporter.RecordOutcome(done);
   // The pane's last line points to the record to attach to a bug report.
   if (!done) LogTextCtrl->AppendText(ToDisplayText(applyRun_->reporter.DetailsLine()));
   // The folder's lock goes with the run.
   applyRun_.reset();
-  ApplyButton->Enable();
+  EnableChoices(true);
+}
+
+void MorvessanWidescreenPatchDialog::EnableChoices(bool enable) {
+  ApplyButton->Enable(enable);
+  ModeListBox->Enable(enable);
+  FullscreenCheckBox->Enable(enable);
+  // A control that was disabled with the focus in it may have let it go; the
+  // keyboard then finds it in the list again.
+  if (enable && FindFocus() == nullptr && IsShown()) ModeListBox->SetFocus();
+}
+
+// Escape presses "Quit". Enter presses "Apply" wherever the focus is, except
+// on "Quit", where it presses that button as usual; the list would otherwise
+// take it for itself. The dialog's own Escape handling is not used: it would
+// turn the close that "Quit" asks for back into a press of "Quit".
+void MorvessanWidescreenPatchDialog::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  wxButton* pressed = nullptr;
+  if (!event.HasAnyModifiers()) {
+    if (key == WXK_ESCAPE) {
+      pressed = QuitButton;
+    } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && FindFocus() != QuitButton) {
+      pressed = ApplyButton;
+    }
+  }
+  if (pressed == nullptr) {
+    event.Skip();
+    return;
+  }
+  if (!pressed->IsEnabled()) return;
+  wxCommandEvent click(wxEVT_BUTTON, pressed->GetId());
+  click.SetEventObject(pressed);
+  pressed->ProcessWindowEvent(click);
 }
 
 // Quit, the close box and the end of the program alike: a run that still
 // waits for the folder has changed nothing, and now never will.
 void MorvessanWidescreenPatchDialog::OnClose(wxCloseEvent& event) {
   AbandonWaitingRun();
+  // The search may go on for a while; its result is no longer wanted.
+  gameSearch_.reset();
   // The default handling ends the modal loop.
   event.Skip();
 }
@@ -244,6 +307,7 @@ void MorvessanWidescreenPatchDialog::AbandonWaitingRun() {
   if (!applyRun_) return;
   applyRun_->reporter.RecordOutcome(false);
   applyRun_.reset();
+  EnableChoices(true);
 }
 
 void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
@@ -257,13 +321,28 @@ void MorvessanWidescreenPatchDialog::OnDialogInit(wxInitDialogEvent&) {
   // entry's index stays its mode's.
   if (!entries.IsEmpty()) ModeListBox->InsertItems(entries, 0);
   listedModes_.insert(listedModes_.begin(), modes.begin(), modes.end());
-  // The user picks a resolution; none is chosen for them.
+  // Only the game's own size is chosen for the user, as what Enter keeps.
   ModeListBox->SetSelection(wxNOT_FOUND);
-  // Asked once the dialog is on the screen, for the chooser to stand over it.
+  ModeListBox->SetFocus();
+  // Looked for once the dialog is on the screen, for the chooser to stand
+  // over it.
   if (!HoldsTheGame(gameFolder_)) {
-    CallAfter(&MorvessanWidescreenPatchDialog::AskForGameFolder);
+    CallAfter(&MorvessanWidescreenPatchDialog::StartLookingForTheGame);
   } else {
+    SelectConfiguredSize();
     TidyGameFolder();
+  }
+}
+
+void MorvessanWidescreenPatchDialog::SelectConfiguredSize() {
+  const std::optional<TargetResolution> size = ConfiguredScreenSize(gameFolder_);
+  if (!size) return;
+  for (size_t index = 0; index < listedModes_.size(); ++index) {
+    if (listedModes_[index].width == size->width && listedModes_[index].height == size->height) {
+      ModeListBox->SetSelection(static_cast<int>(index));
+      ModeListBox->EnsureVisible(static_cast<int>(index));
+      return;
+    }
   }
 }
 
@@ -274,32 +353,57 @@ void MorvessanWidescreenPatchDialog::TidyGameFolder() {
   TidyGameFolderAtStart(gameFolder_, "Press Apply to complete it.", reporter);
 }
 
-void MorvessanWidescreenPatchDialog::AskForGameFolder() {
-  // A dialog closed before the question came has nothing left to ask for.
+void MorvessanWidescreenPatchDialog::StartLookingForTheGame() {
+  // A dialog closed before the search began has nothing left to look for.
   if (!IsShown()) return;
-  const std::vector<std::string> found = FindGameFolders(SystemInstallPlaces());
-  wxString start = found.empty() ? wxGetHomeDir() : wxString::FromUTF8(found.front());
+  AppendLine(*LogTextCtrl, kLookingForTheGameLine);
+  gameSearch_ = std::make_unique<BackgroundGameSearch>(
+      *this, search_, [this](const std::vector<std::string>& found) { OnGameSearchDone(found); });
+}
+
+void MorvessanWidescreenPatchDialog::OnGameSearchDone(const std::vector<std::string>& found) {
+  gameSearch_.reset();
+  if (!IsShown()) return;
+  if (found.empty()) {
+    chooserStart_ = ChooserStartWithoutGame();
+    AppendLine(*LogTextCtrl, NoGameFoundLine(chooserStart_));
+#ifdef __WXGTK__
+    AppendLine(*LogTextCtrl, kHiddenFoldersLine);
+#endif
+  } else {
+    chooserStart_ = found.front();
+  }
+  if (AskForGameFolder(chooserStart_)) {
+    // Whatever the list held before was picked without knowing the game;
+    // GTK's list even selects its first entry itself as it takes the focus.
+    SelectConfiguredSize();
+  } else {
+    AppendLine(*LogTextCtrl, NoGameFolderChosenLine(gameFolder_));
+  }
+}
+
+bool MorvessanWidescreenPatchDialog::AskForGameFolder(const std::string& start) {
+  AppendLine(*LogTextCtrl, std::string(kChooseTheGameFolder) + "\n");
+  wxString startFolder = wxString::FromUTF8(start);
   for (;;) {
-    wxDirDialog chooser(
-        this,
-        wxGetTranslation("Choose the game folder: the tool converts the game in the folder that "
-                         "holds Morvessan.exe."),
-        start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK) return;
+    FolderChooser chooser(this, wxGetTranslation(kChooseTheGameFolder), startFolder);
+    if (chooser.ShowModal() != wxID_OK) return false;
     const std::string chosen = WithTrailingSeparator(chooser.GetPath().utf8_string());
     if (HoldsTheGame(chosen)) {
       gameFolder_ = chosen;
       break;
     }
-    wxMessageBox(kGameNotFoundMessage, "Message", wxOK | wxCENTRE);
-    start = chooser.GetPath();
+    wxMessageBox(ToDisplayText(ChosenFolderWithoutTheGameMessage(chosen)), "Message",
+                 wxOK | wxCENTRE);
+    startFolder = chooser.GetPath();
   }
   // The player sees which folder "Apply" will change.
   bool current = false;
   if (!IsSameFile(gameFolder_, CurrentDirectoryWithSeparator(), current).ok() || !current) {
-    LogTextCtrl->AppendText(ToDisplayText("Game folder: " + gameFolder_ + "\n"));
+    AppendLine(*LogTextCtrl, "Game folder: " + gameFolder_ + "\n");
   }
   TidyGameFolder();
+  return true;
 }
 
 // Every handler is bound at run time; the table stays empty.

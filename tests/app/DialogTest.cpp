@@ -5,7 +5,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -13,7 +12,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -226,6 +224,7 @@ TEST_F(DialogTest, OnInitShowsTheDialogModallyAndReturnsFalseWhenQuitIsPressed) 
     std::vector<std::string> entries;
     int selection = 0;
     bool ticked = false;
+    wxWindow* focus = nullptr;
   } seen;
   // Runs inside the modal loop, as the user's click would.
   app->CallAfter([&seen] {
@@ -236,6 +235,8 @@ TEST_F(DialogTest, OnInitShowsTheDialogModallyAndReturnsFalseWhenQuitIsPressed) 
     seen.entries = Entries(*dialog->ModeListBox);
     seen.selection = dialog->ModeListBox->GetSelection();
     seen.ticked = dialog->FullscreenCheckBox->IsChecked();
+    seen.focus = wxWindow::FindFocus();
+    if (seen.focus != dialog->ModeListBox) seen.focus = nullptr;
     Click(*dialog->QuitButton);
   });
   EXPECT_FALSE(app->OnInit());
@@ -244,14 +245,50 @@ TEST_F(DialogTest, OnInitShowsTheDialogModallyAndReturnsFalseWhenQuitIsPressed) 
   ASSERT_TRUE(seen.found);
   EXPECT_TRUE(seen.modal);
   EXPECT_EQ(seen.entries, ExpectedEntries(SizesReportedByXrandr()));
-  EXPECT_EQ(seen.selection, wxNOT_FOUND);
+  // Started outside a game folder, the dialog selects nothing itself; GTK's
+  // list selects its first entry as it takes the focus.
+  EXPECT_TRUE(seen.selection == wxNOT_FOUND || seen.selection == 0) << seen.selection;
   EXPECT_TRUE(seen.ticked);
+  EXPECT_NE(seen.focus, nullptr) << "the focus starts in the list";
   EXPECT_EQ(wxTheApp->GetTopWindow(), nullptr) << "the dialog is gone";
 }
 
 std::string FileText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// What Enter keeps: the size that the game's configuration names, when the
+// list offers it; otherwise the player picks.
+TEST_F(DialogTest, SelectsTheGamesCurrentSizeWhenTheListOffersIt) {
+  const std::vector<std::string> offered = ExpectedEntries(SizesReportedByXrandr());
+  ASSERT_FALSE(offered.empty()) << "the X server offers no size of at least 800x600";
+  const std::string listed = offered.back();
+  const std::string width = listed.substr(0, listed.find('x'));
+  const std::string height = listed.substr(listed.find('x') + 1);
+  const struct {
+    const char* name;
+    std::string config;  // "": none
+    int selection;
+  } cases[] = {
+      {"a listed size",
+       "[Options]\r\nScreen Width=" + width + "\r\nScreen Height=" + height + "\r\n",
+       static_cast<int>(offered.size()) - 1},
+      {"a size the list lacks", "[Options]\r\nScreen Width=640\r\nScreen Height=480\r\n",
+       wxNOT_FOUND},
+      {"no configuration", "", wxNOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::ScratchFolder game("app");
+    ASSERT_FALSE(game.path().empty());
+    std::ofstream(game.Path("Morvessan.exe")) << "MZ";
+    if (!c.config.empty()) std::ofstream(game.Path("Morvessan.CFG")) << c.config;
+    CurrentDirectoryChange inGame(game.path());
+    Dialog dialog;
+    dialog.InitDialog();
+    EXPECT_EQ(dialog.ModeListBox->GetSelection(), c.selection);
+  }
 }
 
 TEST_F(DialogTest, ApplyWithoutASelectionIsRefusedInAMessageBox) {
@@ -455,31 +492,6 @@ std::map<std::string, std::string> FilesAndContents(const std::string& folder) {
   return files;
 }
 
-// Runs steps on the GUI thread from inside whatever event loop is running, as
-// the user's clicks would come: each one `milliseconds` after the previous.
-class LaterSteps {
- public:
-  void Then(int milliseconds, std::function<void()> step) {
-    steps_.push_back({milliseconds, std::move(step)});
-  }
-  // Starts the first step.
-  void Start() {
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunNext(); });
-    timer_.StartOnce(steps_.front().first);
-  }
-
- private:
-  void RunNext() {
-    const std::function<void()> step = std::move(steps_.front().second);
-    steps_.erase(steps_.begin());
-    if (!steps_.empty()) timer_.StartOnce(steps_.front().first);
-    step();
-  }
-
-  std::vector<std::pair<int, std::function<void()>>> steps_;
-  wxTimer timer_;  // without an owner, its events come to the timer itself
-};
-
 // Takes the lock of `folder` as a run of another copy of the tool would.
 void TakeAsAnotherRun(FolderLock& lock, const std::string& folder) {
   bool busy = true;
@@ -494,7 +506,9 @@ std::string Pane(const Dialog& dialog) { return dialog.LogTextCtrl->GetValue().u
 
 // While another run holds the game folder's lock, "Apply" returns at once: the
 // pane shows that the run waits, the dialog keeps handling events, and Quit
-// ends it. The waiting run never starts, not even once the lock is free.
+// ends it. The waiting run never starts, not even once the lock is free. While
+// it waits, the choices that it has read already can't be changed; given up,
+// it gives them back.
 TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
   testing_support::ScratchFolder game("app");
   MakeSampleGameIn(game);
@@ -507,6 +521,8 @@ TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
   std::string paneAfterApply;
   std::string paneWhileWaiting;
   bool applyEnabledWhileWaiting = true;
+  bool listEnabledWhileWaiting = true;
+  bool fullscreenEnabledWhileWaiting = true;
   LaterSteps steps;
   steps.Then(0, [&] {
     ASSERT_FALSE(dialog.ModeListBox->IsEmpty());
@@ -518,6 +534,8 @@ TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
   steps.Then(1000, [&] {
     paneWhileWaiting = Pane(dialog);
     applyEnabledWhileWaiting = dialog.ApplyButton->IsEnabled();
+    listEnabledWhileWaiting = dialog.ModeListBox->IsEnabled();
+    fullscreenEnabledWhileWaiting = dialog.FullscreenCheckBox->IsEnabled();
     Click(*dialog.QuitButton);
   });
   steps.Start();
@@ -526,22 +544,25 @@ TEST_F(DialogTest, WhileAnotherRunHoldsTheFolderItWaitsAndQuitChangesNothing) {
 
   otherRun.Release();
   // Long enough for several more tries, had the run not been given up.
-  wxGUIEventLoop loop;
-  LaterSteps end;
-  end.Then(1000, [&loop] { loop.Exit(); });
-  end.Start();
-  loop.Run();
+  HandleEventsFor(1000);
 
   EXPECT_EQ(paneAfterApply, kWaitingLine);
   EXPECT_EQ(paneWhileWaiting, kWaitingLine);
   EXPECT_FALSE(applyEnabledWhileWaiting) << "one run at a time";
+  EXPECT_FALSE(listEnabledWhileWaiting);
+  EXPECT_FALSE(fullscreenEnabledWhileWaiting);
+  for (const wxWindow* choice :
+       {static_cast<wxWindow*>(dialog.ApplyButton), static_cast<wxWindow*>(dialog.ModeListBox),
+        static_cast<wxWindow*>(dialog.FullscreenCheckBox)}) {
+    EXPECT_TRUE(choice->IsEnabled()) << choice->GetName() << " once the run is given up";
+  }
   EXPECT_EQ(Pane(dialog), kWaitingLine);
   for (const MessageBoxRecorder::Box& box : recorder.boxes) ADD_FAILURE() << box.message;
   EXPECT_EQ(FilesAndContents(game.path()), before) << "nothing may be written";
 }
 
 // Once the other run lets go of the folder, the waiting run goes ahead and
-// completes, and "Apply" is there again.
+// completes, and "Apply", the list and "Fullscreen mode" are there again.
 TEST_F(DialogTest, AWaitingRunCompletesOnceTheOtherRunReleasesTheFolder) {
   testing_support::ScratchFolder game("app");
   MakeSampleGameIn(game);
@@ -577,6 +598,8 @@ TEST_F(DialogTest, AWaitingRunCompletesOnceTheOtherRunReleasesTheFolder) {
   ASSERT_GE(pane.size(), 6u);
   EXPECT_EQ(pane.substr(pane.size() - 6), "Done!\n");
   EXPECT_TRUE(dialog.ApplyButton->IsEnabled());
+  EXPECT_TRUE(dialog.ModeListBox->IsEnabled());
+  EXPECT_TRUE(dialog.FullscreenCheckBox->IsEnabled());
   const std::string config = FileText(game.Path("Morvessan.CFG"));
   EXPECT_NE(config.find("Screen Width=" + entry.substr(0, entry.find('x'))), std::string::npos)
       << config;

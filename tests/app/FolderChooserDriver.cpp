@@ -14,17 +14,30 @@ namespace {
 // GTK's own calls, taken from the toolkit that wx has loaded into the process:
 // the project builds against wx alone, without GTK's headers.
 struct GtkCalls {
+  // GDK's GdkRectangle.
+  struct Rectangle {
+    int x;
+    int y;
+    int width;
+    int height;
+  };
   using GetFolder = char* (*)(void* chooser);
   using SetFolder = int (*)(void* chooser, const char* folder);
   using Respond = void (*)(void* dialog, int response);
   using Free = void (*)(void* memory);
+  using GetWindow = void* (*)(void* widget);
+  using GetFrameExtents = void (*)(void* window, Rectangle* extents);
 
   GetFolder getCurrentFolder = Load<GetFolder>("gtk_file_chooser_get_current_folder");
   SetFolder setCurrentFolder = Load<SetFolder>("gtk_file_chooser_set_current_folder");
   Respond respond = Load<Respond>("gtk_dialog_response");
   Free free = Load<Free>("g_free");
+  GetWindow getWindow = Load<GetWindow>("gtk_widget_get_window");
+  GetFrameExtents getFrameExtents = Load<GetFrameExtents>("gdk_window_get_frame_extents");
 
-  bool loaded() const { return getCurrentFolder && setCurrentFolder && respond && free; }
+  bool loaded() const {
+    return getCurrentFolder && setCurrentFolder && respond && free && getWindow && getFrameExtents;
+  }
 
   // The folder the chooser shows, with a trailing "/"; "" while it has none.
   std::string CurrentFolder(void* chooser) const {
@@ -33,6 +46,16 @@ struct GtkCalls {
     std::string text = std::string(folder) + "/";
     free(folder);
     return text;
+  }
+
+  // The window of the dialog `widget` on the screen, with its frame; empty
+  // while it has no window.
+  wxRect FrameExtents(void* widget) const {
+    void* window = getWindow(widget);
+    if (window == nullptr) return wxRect();
+    Rectangle extents{};
+    getFrameExtents(window, &extents);
+    return wxRect(extents.x, extents.y, extents.width, extents.height);
   }
 
  private:
@@ -68,9 +91,13 @@ FolderChooserDriver::FolderChooserDriver(std::vector<std::string> answers,
 
 FolderChooserDriver::~FolderChooserDriver() { Unregister(); }
 
+void FolderChooserDriver::AfterChooser(size_t number, std::function<void()> step) {
+  afterChooser_[number] = std::move(step);
+}
+
 int FolderChooserDriver::Enter(wxDialog* dialog) {
   if (auto* chooser = dynamic_cast<wxDirDialog*>(dialog)) {
-    choosers.push_back({chooser->GetMessage().utf8_string(), ""});
+    choosers.push_back({chooser->GetMessage().utf8_string(), "", wxRect()});
     if (choosers.size() > answers_.size() || !Gtk().loaded()) {
       ADD_FAILURE() << "an unexpected chooser, or GTK's calls are missing";
       return wxID_CANCEL;
@@ -90,8 +117,11 @@ int FolderChooserDriver::Enter(wxDialog* dialog) {
 void FolderChooserDriver::Exit(wxDialog* dialog) {
   // Queued now, it runs once the dialog under test has dealt with the answer
   // and is back in its own event loop.
-  if (dynamic_cast<wxDirDialog*>(dialog) != nullptr && choosers.size() == answers_.size()) {
+  if (dynamic_cast<wxDirDialog*>(dialog) == nullptr) return;
+  if (choosers.size() == answers_.size()) {
     wxTheApp->CallAfter(afterLast_);
+  } else if (afterChooser_.count(choosers.size()) != 0) {
+    wxTheApp->CallAfter(afterChooser_[choosers.size()]);
   }
 }
 
@@ -103,6 +133,7 @@ void FolderChooserDriver::Drive(wxDirDialog* chooser, int stepsLeft) {
     choosers.back().startFolder = shown;
     startSeen_ = true;
     if (answer.empty()) {
+      choosers.back().onScreen = Gtk().FrameExtents(widget);
       Gtk().respond(widget, kGtkResponseCancel);
       return;
     }
@@ -110,6 +141,7 @@ void FolderChooserDriver::Drive(wxDirDialog* chooser, int stepsLeft) {
     answerSet_ = true;
   }
   if (answerSet_ && shown == answer) {
+    choosers.back().onScreen = Gtk().FrameExtents(widget);
     Gtk().respond(widget, kGtkResponseAccept);
     return;
   }

@@ -6,10 +6,12 @@
 // wx's hook sees it open, but on wxGTK it holds no path to read or set until
 // the widget itself is answered.
 
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ class FolderChooserDriver : public wxModalDialogHook, private wxTimer {
   struct Chooser {
     std::string message;
     std::string startFolder;  // with a trailing "/"; "" when it never showed one
+    // Where its window, frame and all, lay on the screen as it was answered,
+    // as the X server had it.
+    wxRect onScreen;
   };
   struct Box {
     std::string message;
@@ -36,6 +41,10 @@ class FolderChooserDriver : public wxModalDialogHook, private wxTimer {
   // answered and the dialog has dealt with the answer.
   FolderChooserDriver(std::vector<std::string> answers, std::function<void()> afterLast);
   ~FolderChooserDriver() override;
+
+  // Runs `step` in the same way once chooser number `number` (from 1) is
+  // answered and dealt with, for choosers before the last.
+  void AfterChooser(size_t number, std::function<void()> step);
 
   std::vector<Chooser> choosers;
   std::vector<Box> boxes;
@@ -51,6 +60,7 @@ class FolderChooserDriver : public wxModalDialogHook, private wxTimer {
 
   std::vector<std::string> answers_;
   std::function<void()> afterLast_;
+  std::map<size_t, std::function<void()>> afterChooser_;
   std::function<void()> nextStep_;
   bool startSeen_ = false;
   bool answerSet_ = false;

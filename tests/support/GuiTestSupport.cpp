@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/event.h>
+#include <wx/evtloop.h>
 #include <wx/listbox.h>
 
 #include <chrono>
@@ -30,6 +31,30 @@ void Click(wxWindow& button) {
   wxCommandEvent click(wxEVT_BUTTON, button.GetId());
   click.SetEventObject(&button);
   button.ProcessWindowEvent(click);
+}
+
+void LaterSteps::Then(int milliseconds, std::function<void()> step) {
+  steps_.push_back({milliseconds, std::move(step)});
+}
+
+void LaterSteps::Start() {
+  timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunNext(); });
+  timer_.StartOnce(steps_.front().first);
+}
+
+void LaterSteps::RunNext() {
+  const std::function<void()> step = std::move(steps_.front().second);
+  steps_.erase(steps_.begin());
+  if (!steps_.empty()) timer_.StartOnce(steps_.front().first);
+  step();
+}
+
+void HandleEventsFor(int milliseconds) {
+  wxGUIEventLoop loop;
+  LaterSteps end;
+  end.Then(milliseconds, [&loop] { loop.Exit(); });
+  end.Start();
+  loop.Run();
 }
 
 pid_t StartProcess(const std::string& program, const std::vector<std::string>& arguments) {

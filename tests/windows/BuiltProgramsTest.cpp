@@ -153,7 +153,12 @@ TEST_F(ProgramTest, DialogListsDirectDrawsModesAppliesTheChosenOneAndEndsWithMin
   ASSERT_NE(controls.fullscreen, nullptr);
 
   EXPECT_EQ(EntriesOf(controls.modeList), expected);
-  EXPECT_EQ(SendMessageW(controls.modeList, LB_GETCURSEL, 0, 0), LB_ERR);
+  // The list starts on the size that the sample game has now, when it is
+  // offered.
+  const auto current = std::find(expected.begin(), expected.end(), "800x600");
+  const LRESULT currentIndex =
+      current == expected.end() ? LB_ERR : static_cast<LRESULT>(current - expected.begin());
+  EXPECT_EQ(SendMessageW(controls.modeList, LB_GETCURSEL, 0, 0), currentIndex);
   EXPECT_EQ(SendMessageW(controls.fullscreen, BM_GETCHECK, 0, 0), BST_CHECKED);
 
   // Picked as a user picks it: the list tells its parent about the new selection.
