@@ -20,6 +20,7 @@
 #include "app/FolderChooser.h"
 #include "app/GameFolderWords.h"
 #include "base/RunReporter.h"
+#include "locate/GameChooserStart.h"
 #include "locate/GameFolderCheck.h"
 #include "patch/ConfiguredScreenSize.h"
 #include "patch/PatchRun.h"
@@ -27,6 +28,7 @@
 #include "patch/RunPreparation.h"
 #include "platform/FilePaths.h"
 #include "platform/FolderLock.h"
+#include "platform/InstallPlaces.h"
 #include "platform/LogLocation.h"
 #include "runlog/LoggedRunReporter.h"
 
