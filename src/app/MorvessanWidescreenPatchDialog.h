@@ -23,9 +23,9 @@ namespace mwp {
 // log pane and the "Quit" and "Apply" buttons. It works on the current folder,
 // or, when that holds no game, on the folder the player chooses once the
 // dialog is on the screen and `search` has looked for the game; "Apply" asks
-// again while the folder holds no game. A keyboard alone does: the focus starts
-// in the list, on the game's current size, Enter presses "Apply" and Escape
-// "Quit".
+// again while the folder holds no game. It works with a keyboard alone: the
+// focus starts in the list, on the game's current size when the list offers
+// it, Enter presses "Apply" and Escape "Quit".
 class MorvessanWidescreenPatchDialog : public wxDialog {
  public:
   explicit MorvessanWidescreenPatchDialog(wxWindow* parent = nullptr,
