@@ -171,7 +171,9 @@ TEST_F(GameFolderChoiceTest, AFolderWithoutTheGameIsRefusedAndApplyAsksAgainAfte
                 kPromptLine + "No game folder chosen: \"Apply\" would change " + elsewhere_ +
                 ", which holds no Morvessan.exe, so it asks for the game folder "
                 "first.\n");
-  EXPECT_EQ(pane, paneAfterCancel + kPromptLine + "Morvessan.exe is not in " + elsewhere_ +
+  // The run names the folder it searched; the dialog says what "Apply" does next.
+  EXPECT_EQ(pane, paneAfterCancel + kPromptLine + "The folder searched for it: " + elsewhere_ +
+                      "\nMorvessan.exe is not in " + elsewhere_ +
                       "; \"Apply\" asks for the game folder again.\nThe details are in " +
                       LogFilePath() + "\n");
 }
