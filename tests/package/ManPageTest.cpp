@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,10 +181,23 @@ TEST_F(ManualPageTest, SaysWhatTheHelpSays) {
 std::vector<std::string> ScreenSizeLimits(const std::string& text, const std::string& article) {
   std::string joined;
   for (const std::string& line : Lines(text)) joined += Plain(line) + " ";
-  const std::regex limits("width ([0-9]+) to ([0-9]+), " + article + "height ([0-9]+) to ([0-9]+)");
-  std::smatch found;
-  if (!std::regex_search(joined, found, limits)) return {};
-  return {found[1], found[2], found[3], found[4]};
+  // Read by hand: GCC 12 warns about std::regex under the sanitizers.
+  const std::string between[] = {"width ", " to ", ", " + article + "height ", " to "};
+  for (size_t start = joined.find(between[0]); start != std::string::npos;
+       start = joined.find(between[0], start + 1)) {
+    std::vector<std::string> numbers;
+    size_t at = start;
+    for (const std::string& words : between) {
+      if (joined.compare(at, words.size(), words) != 0) break;
+      at += words.size();
+      const size_t end = joined.find_first_not_of("0123456789", at);
+      if (end == at || end == std::string::npos) break;
+      numbers.push_back(joined.substr(at, end - at));
+      at = end;
+    }
+    if (numbers.size() == 4) return numbers;
+  }
+  return {};
 }
 
 TEST_F(ManualPageTest, GivesTheScreenSizesOfTheHelp) {
