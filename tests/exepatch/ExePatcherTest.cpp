@@ -7,6 +7,7 @@
 #include "ExeTestFiles.h"
 #include "exepatch/ExeCodePatches.h"
 #include "exepatch/ExePatchTable.h"
+#include "platform/FileErrors.h"
 #include "platform/FilePaths.h"
 #include "support/ExecutableFile.h"
 #include "support/SystemReasons.h"
@@ -130,7 +131,7 @@ TEST(PatchExecutable, RefusesWhatIsNotTheExecutableAndLeavesItAsItWas) {
       {"a folder", "Folder.exe",
        [](const std::string& path) {
          EXPECT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(path)));
-         return std::string(std::strerror(EISDIR));
+         return NotAFileReason(NotAFile::kFolder);
        }},
   };
 

@@ -18,14 +18,18 @@ RandomAccessFile::~RandomAccessFile() {
 Status RandomAccessFile::Open(const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   path_ = path;
+  // A folder is refused in the file layer's own words, as on Windows.
+  const std::string folder = NotAFileReason(NotAFile::kFolder);
   fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0 && errno == EISDIR) {
+    return Status::Error(StatusKind::kIo, "Can't open " + path + ": " + folder, folder);
+  }
   if (fd_ < 0) return ErrnoStatus("Can't open", path);
   struct stat info;
   if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    errno = EISDIR;
-    return ErrnoStatus("Can't open", path);
+    return Status::Error(StatusKind::kIo, "Can't open " + path + ": " + folder, folder);
   }
   return Status::Ok();
 }
