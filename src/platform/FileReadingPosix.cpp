@@ -16,46 +16,13 @@
 
 namespace mwp {
 
-Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, uint64_t limit) {
-  int fd = -1;
-  uint64_t size = 0;
-  Status status = OpenRegularFile(path, "Can't read", fd, size);
-  if (!status.ok()) return status;
-  if (size > limit) {
-    ::close(fd);
-    return TooLongStatus(path, size, limit);
-  }
-  if (size > contents.max_size()) {
-    ::close(fd);
-    errno = EFBIG;
-    return ErrnoStatus("Can't read", path);
-  }
-  contents.assign(static_cast<size_t>(size), 0);
-  size_t filled = 0;
-  while (filled < contents.size()) {
-    ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      status = ErrnoStatus("Can't read", path);
-      ::close(fd);
-      return status;
-    }
-    // A file that shrank while it was read ends where it ends now.
-    if (got == 0) break;
-    filled += static_cast<size_t>(got);
-  }
-  contents.resize(filled);
-  ::close(fd);
-  return Status::Ok();
-}
+namespace {
 
-Status ReadFileEnd(const std::string& path, uint64_t length, std::vector<uint8_t>& contents,
-                   uint64_t& start) {
-  int fd = -1;
-  uint64_t size = 0;
-  Status status = OpenRegularFile(path, "Can't read", fd, size);
-  if (!status.ok()) return status;
-  start = size > length ? size - length : 0;
+// Reads from `start` to the end of the open regular file `fd`, `size` bytes
+// long, into `contents`, and closes it. A file that shrank while it was read
+// ends where it ends now.
+Status ReadFromAndClose(int fd, const std::string& path, uint64_t start, uint64_t size,
+                        std::vector<uint8_t>& contents) {
   if (size - start > contents.max_size()) {
     ::close(fd);
     errno = EFBIG;
@@ -68,17 +35,40 @@ Status ReadFileEnd(const std::string& path, uint64_t length, std::vector<uint8_t
                                 static_cast<off_t>(start + filled));
     if (got < 0) {
       if (errno == EINTR) continue;
-      status = ErrnoStatus("Can't read", path);
+      Status status = ErrnoStatus("Can't read", path);
       ::close(fd);
       return status;
     }
-    // A file that shrank while it was read ends where it ends now.
     if (got == 0) break;
     filled += static_cast<size_t>(got);
   }
   contents.resize(filled);
   ::close(fd);
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, uint64_t limit) {
+  int fd = -1;
+  uint64_t size = 0;
+  Status status = OpenRegularFile(path, "Can't read", fd, size);
+  if (!status.ok()) return status;
+  if (size > limit) {
+    ::close(fd);
+    return TooLongStatus(path, size, limit);
+  }
+  return ReadFromAndClose(fd, path, 0, size, contents);
+}
+
+Status ReadFileEnd(const std::string& path, uint64_t length, std::vector<uint8_t>& contents,
+                   uint64_t& start) {
+  int fd = -1;
+  uint64_t size = 0;
+  Status status = OpenRegularFile(path, "Can't read", fd, size);
+  if (!status.ok()) return status;
+  start = size > length ? size - length : 0;
+  return ReadFromAndClose(fd, path, start, size, contents);
 }
 
 Status AppendToFile(const std::string& path, const std::string& text) {
