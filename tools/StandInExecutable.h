@@ -4,7 +4,9 @@
 // game, the tests and the fuzzing: just as much of a 32-bit Windows program as
 // the executable check reads, with one section that holds the rest of the file
 // at its address less the image base, so that every patched place is where the
-// tables expect it. Windows would not load it; nothing here needs it to.
+// tables expect it. It can't run, but its headers are whole enough for the
+// system to map it as a program's image, as a running game holds its
+// executable.
 
 #include <algorithm>
 #include <cassert>
@@ -45,6 +47,20 @@ inline void WriteStandInExecutableHeader(std::vector<uint8_t>& bytes) {
   uint8_t* const optional = data + kStandInOptionalHeader;
   StoreLE16(optional, 0x10B);  // PE32
   StoreLE32(optional + 28, kExeImageBase);
+  StoreLE32(optional + 32, kStandInSectionStart);  // section alignment
+  StoreLE32(optional + 36, 0x200);                 // file alignment
+  StoreLE16(optional + 40, 4);                     // operating system version
+  StoreLE16(optional + 48, 4);                     // subsystem version
+  const uint32_t imageSize = (static_cast<uint32_t>(bytes.size()) + kStandInSectionStart - 1) &
+                             ~(kStandInSectionStart - 1);
+  StoreLE32(optional + 56, imageSize);
+  StoreLE32(optional + 60, kStandInSectionStart);  // size of the headers
+  StoreLE16(optional + 68, 2);                     // a windowed program
+  StoreLE32(optional + 72, 0x100000);              // stack reserve and commit,
+  StoreLE32(optional + 76, 0x1000);                // heap reserve and commit
+  StoreLE32(optional + 80, 0x100000);
+  StoreLE32(optional + 84, 0x1000);
+  StoreLE32(optional + 92, 16);  // data directories, all empty
 
   // Both sizes the same: none of it is zero-filled memory beyond the file's data.
   uint8_t* const section = data + kStandInSectionHeader;

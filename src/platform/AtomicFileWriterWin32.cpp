@@ -32,39 +32,33 @@ Status CheckWritable(const std::string& path) {
 
 namespace {
 
-// A program may hold a file through a mapping alone, with no handle open (a
-// running program its executable), and the system then refuses to remove
-// it or to rename another file over it. The removal is tried on a second
-// name of the file, so that nothing but that name can go: the file system
-// refuses it for a mapped file as for the file itself. A read-only mark,
-// which would refuse it too, is lifted for the try.
-Status CheckNotMapped(const std::string& path, DWORD attributes) {
-  std::string second;
-  bool unsupported = false;
-  Status status = LinkBeside(path, second, unsupported);
-  // Without hard links nothing can be tried; the swap still fails whole.
-  if (unsupported) return Status::Ok();
-  if (!status.ok()) return status;
-  const std::wstring secondName = Utf8ToWide(second);
+// A running program holds its executable through an image mapping alone, with
+// no handle open, and the system then refuses to remove the file or to rename
+// another over it. Windows and Wine refuse to open such a file for writing its
+// data, whatever the sharing asked for: that open finds the running game
+// without changing the file or making a name that might outlive the check. A
+// read-only mark, which would refuse the open too, is lifted for it. (A file
+// mapped as data alone, as no running program holds its executable, is found
+// by the swap, which then puts back what it changed.)
+Status CheckNotRunning(const std::string& path, DWORD attributes) {
+  const std::wstring name = Utf8ToWide(path);
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (readOnly) SetFileAttributesW(secondName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  // Without lifting the mark nothing can be learnt; the swap still fails whole.
+  if (readOnly && !SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return Status::Ok();
+  }
   DWORD error = ERROR_SUCCESS;
   {
-    Handle handle(CreateFileW(secondName.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!handle.valid() || !SetFileInformationByHandle(handle.get(), FileDispositionInfo,
-                                                       &disposition, sizeof disposition)) {
-      error = GetLastError();
-    }
-  }  // Closing the handle removes the second name, when it could be removed.
-  // Windows removes it now; Wine once the mapping is gone.
-  if (error != ERROR_SUCCESS) DeleteFileW(secondName.c_str());
-  if (readOnly) SetFileAttributesW(Utf8ToWide(path).c_str(), attributes);
-  if (error == ERROR_SUCCESS) return Status::Ok();
-  // DELETE was granted on the second name: only the mapping refuses it.
-  if (error == ERROR_ACCESS_DENIED) error = ERROR_USER_MAPPED_FILE;
-  return WindowsStatus("Can't write", path, error);
+    Handle file(CreateFileW(name.c_str(), FILE_WRITE_DATA, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) error = GetLastError();
+  }
+  if (readOnly && !SetFileAttributesW(name.c_str(), attributes)) {
+    return LastErrorStatus("Can't write", path);
+  }
+  // Any other refusal says nothing of a mapping; the swap meets it, if it must.
+  if (error == ERROR_SHARING_VIOLATION) return WindowsStatus("Can't write", path, error);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
     Status status = CheckIsDiskFile(file.get(), "Can't write", path);
     if (!status.ok()) return status;
   }
-  return CheckNotMapped(path, attributes);
+  return CheckNotRunning(path, attributes);
 }
 
 namespace {

@@ -99,11 +99,11 @@ TEST(WindowsPlayersTest, AnExecutableInUseChangesNothingAndSaysSo) {
   }
 }
 
-// A program may hold the executable through a mapping alone, its handles
-// closed, as a running program does: the run finds it, says it is in use and
-// changes nothing. Its try on a second name leaves nothing once the program
-// lets the file go.
-TEST(WindowsPlayersTest, AMappedExecutableIsInUseAndNothingChanges) {
+// The running game holds its executable through an image mapping alone, its
+// handles closed: the run finds it, says it is in use and changes nothing,
+// and makes no other name of the file, which could outlive the check while
+// the game runs on.
+TEST(WindowsPlayersTest, ARunningGameIsInUseAndNothingChanges) {
   for (bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly ? "read-only" : "writable");
     ScratchFolder folder("mapped");
@@ -112,11 +112,11 @@ TEST(WindowsPlayersTest, AMappedExecutableIsInUseAndNothingChanges) {
     const std::string exe = game + kExecutableName;
     if (readOnly) ASSERT_TRUE(SetReadOnlyMark(exe, true).ok());
     const auto before = Snapshot(game);
-    HANDLE file = CreateFileW(Wide(exe).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(Wide(exe).c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    ASSERT_NE(mapping, nullptr);
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr) << GetLastError();
     void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
     ASSERT_NE(view, nullptr);
     CloseHandle(mapping);
@@ -124,12 +124,11 @@ TEST(WindowsPlayersTest, AMappedExecutableIsInUseAndNothingChanges) {
 
     RecordingReporter reporter;
     const bool done = Patch(game, reporter);
-    UnmapViewOfFile(view);
-
     ExpectRefusedAndUnchanged(done, reporter,
                               "Error! Morvessan.exe is in use by another program. Close the "
                               "game and press Apply again. Nothing was changed.",
                               game, before);
+    UnmapViewOfFile(view);
     if (readOnly) {
       EXPECT_NE(GetFileAttributesW(Wide(exe).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
       ASSERT_TRUE(SetReadOnlyMark(exe, false).ok());
@@ -178,13 +177,14 @@ TEST(WindowsPlayersTest, ABackupRecordHeldOpenIsInUseAndNothingChanges) {
 }
 
 // Game files copied from a disc are read-only. They are replaced all the
-// same, as an ordinary user outside Program Files, and keep their marks; the
-// undo puts the game's own files back with their marks.
+// same, as an ordinary user outside Program Files, and keep their marks, all
+// but the configuration, which the game must be able to write; the undo puts
+// the game's own files back with their marks.
 TEST(WindowsPlayersTest, ReadOnlyFilesFromADiscAreConvertedAndRestoredWithTheirMarks) {
   ScratchFolder folder("read-only");
   const std::string game = folder.Path("game\\");
   ASSERT_TRUE(MakeSampleGame(game, false).ok());
-  const std::string readOnly[] = {game + kExecutableName,
+  const std::string readOnly[] = {game + kExecutableName, game + kConfigName,
                                   game + kBackgroundFolder + kBackgroundNames[0]};
   std::map<std::string, std::vector<uint8_t>> own;
   for (const std::string& path : readOnly) {
@@ -199,7 +199,7 @@ TEST(WindowsPlayersTest, ReadOnlyFilesFromADiscAreConvertedAndRestoredWithTheirM
   ASSERT_TRUE(Patch(game, patched)) << patched.messages.front();
   EXPECT_EQ(patched.logs.back(), "Done!\n");
   for (const std::string& path : readOnly) {
-    EXPECT_TRUE(marked(path)) << path;
+    EXPECT_EQ(marked(path), path != game + kConfigName) << path;
     EXPECT_NE(ReadBytes(path), own.at(path)) << path;
   }
 
