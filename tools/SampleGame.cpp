@@ -108,14 +108,14 @@ class SampleWriter {
 
 // A .frm16 file, or a .seq16 file when `header` is given.
 Status WriteRecord(const std::string& path, const Seq16Header* header, Frame16& record) {
-  AtomicFileWriter writer(path);
-  Status status = writer.Open();
-  FileByteSink sink(writer.stream());
-  if (status.ok() && header != nullptr) status = header->Write(sink);
+  std::vector<uint8_t> bytes;
+  VectorByteSink sink(bytes);
+  Status status = Status::Ok();
+  if (header != nullptr) status = header->Write(sink);
   if (status.ok()) status = record.WriteHeader(sink);
   if (status.ok()) status = record.WriteLayers(sink);
   if (!status.ok()) return status;
-  return writer.Commit();
+  return WriteFileAtomically(path, bytes);
 }
 
 Status WriteText(const std::string& path, const std::string& text) {

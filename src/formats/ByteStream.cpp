@@ -71,15 +71,4 @@ Status VectorByteSink::Write(const uint8_t* bytes, size_t count) {
   return Status::Ok();
 }
 
-Status FileByteSink::Write(const uint8_t* bytes, size_t count) {
-  if (count == 0) return Status::Ok();
-  errno = 0;
-  if (std::fwrite(bytes, 1, count, stream_) != count) {
-    int saved = errno;
-    return Status::Error("write failed: " +
-                         (saved != 0 ? std::string(std::strerror(saved)) : "short write"));
-  }
-  return Status::Ok();
-}
-
 }  // namespace mwp

@@ -78,14 +78,4 @@ class VectorByteSink final : public ByteSink {
   std::vector<uint8_t>& out_;
 };
 
-// Writes to a stdio stream that the caller keeps open.
-class FileByteSink final : public ByteSink {
- public:
-  explicit FileByteSink(FILE* stream) : stream_(stream) {}
-  Status Write(const uint8_t* bytes, size_t count) override;
-
- private:
-  FILE* stream_;
-};
-
 }  // namespace mwp

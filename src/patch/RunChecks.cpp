@@ -5,6 +5,7 @@
 #include "patch/PristineCopies.h"
 #include "patch/WritabilityChecks.h"
 #include "platform/FilePaths.h"
+#include "platform/FileReplacement.h"
 
 namespace mwp {
 

@@ -5,9 +5,9 @@
 
 #include "patch/GameFiles.h"
 #include "patch/RunChecks.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
+#include "platform/FileReplacement.h"
 #include "platform/FolderLock.h"
 #include "platform/PathSeparator.h"
 

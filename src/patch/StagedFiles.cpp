@@ -142,7 +142,7 @@ Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::st
   AtomicFileWriter& writer = Add(destination);
   // The differences are written before the writer finishes, so that they go
   // to disk with the copy, before the file is renamed into place.
-  Status status = CopyIntoWriter(source, writer);
+  Status status = writer.CopyFrom(source);
   if (status.ok()) status = WriteDifferences(writer, before, after);
   if (status.ok()) status = writer.Finish();
   if (!status.ok()) writer.Discard();

@@ -2,8 +2,8 @@
 
 #include "patch/PristineCopies.h"
 #include "patch/RunMessages.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
+#include "platform/FileReplacement.h"
 
 namespace mwp {
 

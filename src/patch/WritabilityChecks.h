@@ -8,7 +8,7 @@
 
 #include "base/Status.h"
 #include "patch/CheckedFolder.h"
-#include "platform/AtomicFileWriter.h"
+#include "platform/FileReplacement.h"
 
 namespace mwp {
 

@@ -1,11 +1,9 @@
 // The atomic writer's parts that are the same on every system, built on each
 // system's primitives.
 //
-//   CheckFolderWritable
 //   AtomicFileWriter: construction, Discard, DetachFinished, Write, WriteAt,
-//                     Finish, Open, Commit
-//   WriteFileAtomically, CopyIntoWriter
-//   KeepAside
+//                     Finish, Open, CopyFrom
+//   WriteFileAtomically
 
 #include "platform/AtomicFileWriter.h"
 
@@ -17,26 +15,6 @@
 #include "platform/FilesInternal.h"
 
 namespace mwp {
-
-Status CheckFolderWritable(const std::string& folder) {
-  AtomicFileWriter probe(WithTrailingSeparator(folder) + "write-check", Durability::kRegenerable);
-  Status status = probe.Open();
-  if (status.ok()) status = probe.Finish();
-  // Denied access keeps its kind, which tells the way out of a protected folder.
-  if (!status.ok()) {
-    return Status::Error(status.kind() == StatusKind::kDenied ? status.kind() : StatusKind::kIo,
-                         "Can't create files in " + folder + ": " + status.reason(),
-                         status.reason());
-  }
-  const std::string created = probe.DetachFinished();
-  status = RemoveFile(created);
-  if (!status.ok()) {
-    return Status::Error(StatusKind::kIo,
-                         "Can't remove files in " + folder + ": " + status.reason(),
-                         status.reason());
-  }
-  return Status::Ok();
-}
 
 AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durability,
                                    ReadOnlyMark mark)
@@ -123,40 +101,22 @@ Status AtomicFileWriter::Open() {
   return status;
 }
 
-Status AtomicFileWriter::Commit() {
-  Status status = Finish();
-  if (!status.ok()) return status;
-  return Publish();
-}
-
-Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents,
-                           Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = writer.Open();
-  if (!status.ok()) return status;
-  status = writer.Write(contents.data(), contents.size());
-  if (!status.ok()) return status;
-  return writer.Commit();
-}
-
-Status CopyIntoWriter(const std::string& source, AtomicFileWriter& writer) {
-  Status status = CopyFileInto(source, writer);
-  if (!status.ok()) writer.Discard();
+Status AtomicFileWriter::CopyFrom(const std::string& source) {
+  Status status = CopyIn(source);
+  if (!status.ok()) Discard();
   return status;
 }
 
-Status KeepAside(const std::string& path, std::string& kept) {
-  kept.clear();
-  bool unsupported = false;
-  Status status = LinkBeside(path, kept, unsupported);
-  if (status.ok() || !unsupported) return status;
-  // No hard links here: a copy serves, at the cost of the bytes.
-  AtomicFileWriter copy(path, Durability::kRegenerable);
-  status = CopyIntoWriter(path, copy);
-  if (status.ok()) status = copy.Finish();
-  if (!status.ok()) return status;
-  kept = copy.DetachFinished();
-  return Status::Ok();
+Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents) {
+  AtomicFileWriter writer(destination, Durability::kBatched);
+  Status status = writer.Open();
+  if (status.ok()) status = writer.Write(contents.data(), contents.size());
+  if (status.ok()) status = writer.Finish();
+  if (status.ok()) status = MakeDurableTogether({{writer.temporaryPath(), destination}});
+  if (status.ok()) status = writer.Publish();
+  if (status.ok())
+    status = SyncFolders({FolderOf(destination).empty() ? "." : FolderOf(destination)});
+  return status;
 }
 
 }  // namespace mwp

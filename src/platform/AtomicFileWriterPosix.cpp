@@ -1,11 +1,7 @@
 // POSIX half of AtomicFileWriter.h, in the order of the header:
 //
-//   CheckWritable, CheckReplaceable
-//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish
-//   CopyFileInto (for CopyIntoWriter)
-//   LinkBeside (for KeepAside), RenameOver
+//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish, CopyIn
 //   MakeDurableTogether, SyncFolders
-//   IsMarkedReadOnly, SetReadOnlyMark
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,50 +17,6 @@
 #include "platform/FilesInternal.h"
 
 namespace mwp {
-
-Status CheckWritable(const std::string& path) {
-  // Looked at first: opening a pipe for writing fails, or waits, for want of
-  // a reader, and that reason would say nothing.
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't write", path);
-  if (!S_ISREG(info.st_mode)) return NotAFileStatus("Can't write", path, info.st_mode);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return ErrnoStatus("Can't write", path);
-  ::close(fd);
-  return Status::Ok();
-}
-
-Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
-  if (mark == ReadOnlyMark::kCarried) {
-    Status status = CheckWritable(path);
-    if (!status.ok()) return status;
-  }
-  struct stat file;
-  struct stat folder;
-  const std::string parent = FolderOf(path).empty() ? "." : FolderOf(path);
-  if (::lstat(path.c_str(), &file) != 0) return ErrnoStatus("Can't look up", path);
-  if (::stat(parent.c_str(), &folder) != 0) return ErrnoStatus("Can't look up", parent);
-  // A rename replaces the name, not what a link points to; only the name's own
-  // folder and owner matter.
-  if (file.st_dev != folder.st_dev) {
-    errno = EBUSY;
-    return Status::Error(StatusKind::kIo,
-                         "Can't replace " + path +
-                             ": it is a mount point of its own, which only the system can replace",
-                         SystemReason(EBUSY));
-  }
-  const uid_t user = ::geteuid();
-  if ((folder.st_mode & S_ISVTX) != 0 && user != 0 && file.st_uid != user &&
-      folder.st_uid != user) {
-    errno = EPERM;
-    return Status::Error(StatusKind::kIo,
-                         "Can't replace " + path +
-                             ": it belongs to another user, in a folder where only a file's "
-                             "owner may replace it",
-                         SystemReason(EPERM));
-  }
-  return Status::Ok();
-}
 
 Status AtomicFileWriter::Create() {
   Discard();
@@ -122,9 +74,7 @@ namespace {
 
 Status SyncAndClose(int fd, const std::string& path, Durability durability) {
   int synced = 0;
-  if (durability == Durability::kSynced) {
-    synced = ::fsync(fd);
-  } else if (durability == Durability::kBatched) {
+  if (durability == Durability::kBatched) {
 #ifdef __linux__
     // Starts the write-back and returns at once; MakeDurableTogether waits.
     synced = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -152,21 +102,6 @@ Status AtomicFileWriter::SyncAndCloseStream() {
   return SyncAndClose(fd, destination_, durability_);
 }
 
-namespace {
-
-// Makes a completed rename durable; a failure here loses nothing, so it is not reported.
-void SyncFolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-}  // namespace
-
 Status AtomicFileWriter::Publish() {
   if (!finished_ || temporaryPath_.empty()) {
     errno = EBADF;
@@ -179,7 +114,6 @@ Status AtomicFileWriter::Publish() {
   }
   temporaryPath_.clear();
   finished_ = false;
-  if (durability_ == Durability::kSynced) SyncFolderOf(destination_);
   return Status::Ok();
 }
 
@@ -227,43 +161,19 @@ Status CopyContents(int in, const std::string& source, int out, const std::strin
 
 }  // namespace
 
-Status CopyFileInto(const std::string& source, AtomicFileWriter& writer) {
+Status AtomicFileWriter::CopyIn(const std::string& source) {
   int in = -1;
   uint64_t size = 0;
   Status status = OpenRegularFile(source, "Can't read", in, size);
   if (!status.ok()) return status;
-  status = writer.Open();
+  status = Open();
   if (status.ok()) {
     // Nothing has gone through the stream's buffer yet, so its descriptor
     // can take the bytes directly.
-    status = CopyContents(in, source, ::fileno(writer.stream()), writer.shown());
+    status = CopyContents(in, source, ::fileno(stream_), shown());
   }
   ::close(in);
   return status;
-}
-
-Status LinkBeside(const std::string& path, std::string& link, bool& unsupported) {
-  unsupported = false;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = TemporaryNameBeside(path);
-    if (::link(path.c_str(), candidate.c_str()) == 0) {
-      link = candidate;
-      return Status::Ok();
-    }
-    if (errno == EEXIST) continue;
-    // EPERM is what FAT and exFAT answer; EXDEV, a file that is a mount of
-    // its own; EMLINK, a file with as many links as the system allows.
-    unsupported = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EXDEV ||
-                  errno == EMLINK;
-    return ErrnoStatus("Can't keep a second name for", path);
-  }
-  errno = EEXIST;
-  return ErrnoStatus("Can't keep a second name for", path);
-}
-
-Status RenameOver(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("Can't write", to);
-  return Status::Ok();
 }
 
 // A file of the batch is new or replaces another only by a rename, so it is
@@ -283,7 +193,8 @@ Status MakeDurableTogether(const std::vector<DurableFile>& files) {
     int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return ErrnoStatus("Can't write", file.named);
 #ifdef __linux__
-    const int result = ::syncfs(fd);
+    // A file alone is waited for by itself, not with its whole file system.
+    const int result = files.size() == 1 ? ::fsync(fd) : ::syncfs(fd);
 #else
     const int result = ::fsync(fd);
 #endif
@@ -304,25 +215,6 @@ Status SyncFolders(const std::vector<std::string>& folders) {
     Status status = ::fsync(fd) == 0 ? Status::Ok() : ErrnoStatus("Can't write", folder);
     ::close(fd);
     if (!status.ok()) return status;
-  }
-  return Status::Ok();
-}
-
-Status IsMarkedReadOnly(const std::string& path, bool& readOnly) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't read", path);
-  readOnly = (info.st_mode & S_IWUSR) == 0;
-  return Status::Ok();
-}
-
-Status SetReadOnlyMark(const std::string& path, bool marked) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus("Can't read", path);
-  if (((info.st_mode & S_IWUSR) == 0) == marked) return Status::Ok();
-  const mode_t mode =
-      marked ? (info.st_mode & 07777 & ~S_IWUSR) : ((info.st_mode & 07777) | S_IWUSR);
-  if (::chmod(path.c_str(), mode) != 0) {
-    return ErrnoStatus("Can't change the read-only mark of", path);
   }
   return Status::Ok();
 }

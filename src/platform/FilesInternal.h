@@ -1,10 +1,9 @@
 #pragma once
 
 // What each system's half of the file layer gives the parts that are the same
-// on every system (AtomicFileWriter.cpp, FileReading.cpp), and nothing else
+// on every system (AtomicFileWriter.cpp, FileReplacement.cpp, FileReading.cpp), and nothing else
 // sees.
 //
-//   CopyFileInto    for CopyIntoWriter
 //   LinkBeside      for KeepAside
 //   SeekStream      for AtomicFileWriter::WriteAt
 //   TooLongStatus   for ReadWholeFile, from FileReading.cpp
@@ -16,13 +15,6 @@
 #include "base/Status.h"
 
 namespace mwp {
-
-class AtomicFileWriter;
-
-// Opens `writer` and copies `source` into it, the source opened first: a
-// source that can't be read costs no temporary file. CopyIntoWriter discards
-// the writer when this fails.
-Status CopyFileInto(const std::string& source, AtomicFileWriter& writer);
 
 // Gives the file at `path` a second name, a hard link of the temporary
 // pattern beside it, in `link`. When the file system keeps no hard links for

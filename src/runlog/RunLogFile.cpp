@@ -41,8 +41,7 @@ void RunLogFile::KeepNewestRecords() {
   // Another run has trimmed it meanwhile.
   if (start == 0) return;
   const std::string kept = NewestRecords(std::string(tail.begin(), tail.end()));
-  (void)WriteFileAtomically(file, std::vector<uint8_t>(kept.begin(), kept.end()),
-                            Durability::kSynced);
+  (void)WriteFileAtomically(file, std::vector<uint8_t>(kept.begin(), kept.end()));
 }
 
 std::string NewestRecords(const std::string& tail) {

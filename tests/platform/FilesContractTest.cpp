@@ -99,7 +99,7 @@ const Replacement kReplacements[] = {
      }},
     {"CopyFileAtomically",
      [](const std::string& source, const std::string& destination) {
-       return CopyFileAtomically(source, destination, Durability::kRegenerable);
+       return CopyFileAtomically(source, destination);
      }},
 };
 
@@ -140,7 +140,7 @@ TEST_F(FilesContractTest, NewFileIsNotReadOnly) {
 TEST_F(FilesContractTest, FinishedFileWaitsBesideTheDestinationUntilPublished) {
   const std::string destination = Path("Morvessan.exe");
   WriteText(destination, "old");
-  AtomicFileWriter writer(destination);
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
   ASSERT_TRUE(writer.Open().ok());
   ASSERT_TRUE(writer.Write("new", 3).ok());
   Status status = writer.Finish();
@@ -168,7 +168,7 @@ TEST_F(FilesContractTest, ACopyIsWrittenOverBeforeItIsFinishedAndNeverAfter) {
   WriteText(source, "pristine bytes");
   WriteText(destination, "old");
   AtomicFileWriter writer(destination, Durability::kBatched);
-  Status status = CopyIntoWriter(source, writer);
+  Status status = writer.CopyFrom(source);
   ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_FALSE(writer.finished());
   ASSERT_TRUE(writer.WriteAt(0, "P", 1).ok());
@@ -189,14 +189,14 @@ TEST_F(FilesContractTest, DiscardedOrDroppedWriterLeavesTheDestinationAsItWas) {
   const std::string destination = Path("Morvessan.exe");
   WriteText(destination, "old");
   {
-    AtomicFileWriter finished(destination);
+    AtomicFileWriter finished(destination, Durability::kRegenerable);
     ASSERT_TRUE(finished.Open().ok());
     ASSERT_TRUE(finished.Write("new", 3).ok());
     ASSERT_TRUE(finished.Finish().ok());
     finished.Discard();
     EXPECT_EQ(EntriesOf(scratch_.path()), std::vector<std::string>{"Morvessan.exe"});
 
-    AtomicFileWriter dropped(destination);
+    AtomicFileWriter dropped(destination, Durability::kRegenerable);
     ASSERT_TRUE(dropped.Open().ok());
     ASSERT_TRUE(dropped.Write("half", 4).ok());
   }
@@ -206,7 +206,7 @@ TEST_F(FilesContractTest, DiscardedOrDroppedWriterLeavesTheDestinationAsItWas) {
 
 TEST_F(FilesContractTest, WriterInAMissingFolderNamesTheDestination) {
   const std::string destination = Path("missing/Morvessan.CFG");
-  AtomicFileWriter writer(destination);
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
   Status status = writer.Open();
   ASSERT_FALSE(status.ok());
   EXPECT_TRUE(Names(status.message(), destination)) << status.message();

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "PlatformTestSupport.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
+#include "platform/FileReplacement.h"
 #include "platform/FolderLock.h"
 
 namespace mwp::platform_test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
+#include "platform/FileReplacement.h"
 #include "platform/FolderLock.h"
 
 namespace mwp::platform_test {

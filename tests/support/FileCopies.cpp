@@ -5,12 +5,12 @@
 
 namespace mwp::testing_support {
 
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability) {
-  AtomicFileWriter writer(destination, durability);
-  Status status = CopyIntoWriter(source, writer);
-  if (!status.ok()) return status;
-  return writer.Commit();
+Status CopyFileAtomically(const std::string& source, const std::string& destination) {
+  AtomicFileWriter writer(destination, Durability::kRegenerable);
+  Status status = writer.CopyFrom(source);
+  if (status.ok()) status = writer.Finish();
+  if (status.ok()) status = writer.Publish();
+  return status;
 }
 
 Status BackupIfMissing(const std::string& gameFile, const std::string& backupPath) {

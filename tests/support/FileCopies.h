@@ -1,7 +1,7 @@
 #pragma once
 
 // Whole files copied through the file layer's writer, for tests that set up or
-// check copies and backups. A run stages its copies itself (CopyIntoWriter)
+// check copies and backups. A run stages its copies itself (AtomicFileWriter::CopyFrom)
 // and publishes them together.
 
 #include <string>
@@ -13,8 +13,7 @@ namespace mwp::testing_support {
 
 // Copies `source` over `destination`, complete or not at all (temporary name +
 // rename).
-Status CopyFileAtomically(const std::string& source, const std::string& destination,
-                          Durability durability = Durability::kSynced);
+Status CopyFileAtomically(const std::string& source, const std::string& destination);
 
 // Copies the game file to the backup path unless a backup is there already.
 // A missing game file leaves the backup absent (no error).
