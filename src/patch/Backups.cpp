@@ -31,11 +31,11 @@ Status NewBackups::Add(const std::string& name, const std::vector<uint8_t>& byte
     if (!status.ok()) return CantCreateBackupFolder(backupFolder_, status);
   }
   names_.push_back(name);
-  AtomicFileWriter& writer = staged_.Add(CurrentFolder() + name);
-  if (!modeFrom.empty()) writer.TakeModeFrom(modeFrom);
+  NewFileTraits traits;
+  traits.modeFrom = modeFrom;
   // Named where it will be, whichever folder it is written into.
-  writer.ShowAs(backupFolder_ + name);
-  return StageContents(bytes.data(), bytes.size(), writer);
+  traits.shownAs = backupFolder_ + name;
+  return staged_.AddContents(CurrentFolder() + name, bytes.data(), bytes.size(), traits);
 }
 
 Status NewBackups::Publish() {

@@ -166,7 +166,7 @@ Status Run::StageBackgrounds() {
 
 Status Run::StageConfigs() {
   const std::string& config = checked_.Of(kConfigName).game;
-  Status status = StageGameConfig(config, target_, staged_.Add(config, ReadOnlyMark::kDropped));
+  Status status = StageGameConfig(config, target_, staged_);
   // Windows' own copy, which the game reads when it has one.
   for (const CheckedFile& file : checked_.files) {
     if (!status.ok()) break;
@@ -174,7 +174,7 @@ Status Run::StageConfigs() {
     if (!file.file->inVirtualStore || !file.gameExists) continue;
     reporter_.Log("Storing the size in Windows' copy of the configuration too: " + file.game +
                   "\n");
-    status = StageGameConfig(file.game, target_, staged_.Add(file.game, ReadOnlyMark::kDropped));
+    status = StageGameConfig(file.game, target_, staged_);
   }
   return status;
 }

@@ -18,56 +18,6 @@
 namespace mwp {
 namespace {
 
-constexpr const char* kScreenSizeKeys[] = {kScreenWidthKey, kScreenHeightKey};
-
-Status ReadText(const std::string& path, std::string& text) {
-  std::vector<uint8_t> bytes;
-  Status status = ReadWholeFile(path, bytes, kLongestGameFile);
-  text.assign(bytes.begin(), bytes.end());
-  return status;
-}
-
-std::string WithoutScreenSize(std::string contents) {
-  for (const char* key : kScreenSizeKeys)
-    contents = RemoveProfileKey(contents, kOptionsSection, key);
-  return contents;
-}
-
-// The configuration with the screen size of its backup, everything else kept.
-Status StageRestoredConfig(const std::string& config, const std::vector<uint8_t>& backup,
-                           AtomicFileWriter& writer) {
-  const std::string saved(backup.begin(), backup.end());
-  std::string contents;
-  Status status = ReadText(config, contents);
-  if (!status.ok()) return status;
-  for (const char* key : kScreenSizeKeys) {
-    std::string value;
-    contents = GetProfileString(saved, kOptionsSection, key, value)
-                   ? SetProfileString(contents, kOptionsSection, key, value)
-                   : RemoveProfileKey(contents, kOptionsSection, key);
-  }
-  return StageContents(contents.data(), contents.size(), writer);
-}
-
-// A configuration that the tool made, the game having none: the screen size
-// goes, and so does the file when nothing else was added to it since.
-Status StageConfigWithoutScreenSize(const std::string& config, StagedFiles& staged, bool& removed) {
-  std::string contents;
-  Status status = ReadText(config, contents);
-  if (!status.ok()) return status;
-  contents = WithoutScreenSize(contents);
-  const std::string madeByTheTool = WithoutScreenSize(
-      SetProfileString(SetProfileString("", kOptionsSection, kScreenSizeKeys[0], "0"),
-                       kOptionsSection, kScreenSizeKeys[1], "0"));
-  removed = contents.empty() || contents == madeByTheTool;
-  if (removed) {
-    staged.AddRemoval(config);
-    return Status::Ok();
-  }
-  return StageContents(contents.data(), contents.size(),
-                       staged.Add(config, ReadOnlyMark::kDropped));
-}
-
 // An undo in the stages of StagedRun: the record and the backups agree,
 // each backup present is a whole file of its kind, and each game file that is
 // put back or removed can be; then every game file's restored version is
@@ -133,8 +83,7 @@ Status Restore::StageGameFile(const CheckedFile& file) {
     // the one its folder's configuration had then.
     doneLines_.push_back("Put back " + relative + ": screen size of " + kBackupFolderName +
                          kConfigName + " put back\n");
-    return StageRestoredConfig(file.game, ownConfig.bytes,
-                               staged_.Add(file.game, ReadOnlyMark::kDropped));
+    return StageRestoredConfig(file.game, ownConfig.bytes, "", staged_);
   }
   if (file.pristine == CheckedFile::Pristine::kNone) {
     return StageFileTheGameHadNot(file, relative);
@@ -143,14 +92,13 @@ Status Restore::StageGameFile(const CheckedFile& file) {
     doneLines_.push_back("Put back " + relative + ": screen size put back\n");
     // With the mode of its backup, which is the game's own: a read-only
     // mark that the run dropped comes back.
-    AtomicFileWriter& writer = staged_.Add(file.game);
-    writer.TakeModeFrom(file.backup);
-    return StageRestoredConfig(file.game, file.bytes, writer);
+    return StageRestoredConfig(file.game, file.bytes, file.backup, staged_);
   }
   // A configuration that has gone comes back whole.
   doneLines_.push_back("Put back " + relative + "\n");
-  return staged_.AddContents(file.game, file.bytes.data(), file.bytes.size(),
-                             ReadOnlyMark::kCarried, isConfig ? file.backup : "");
+  NewFileTraits traits;
+  if (isConfig) traits.modeFrom = file.backup;
+  return staged_.AddContents(file.game, file.bytes.data(), file.bytes.size(), traits);
 }
 
 // A file without a backup: one the record lists, the game having had none,

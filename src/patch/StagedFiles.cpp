@@ -10,13 +10,26 @@
 
 namespace mwp {
 
-AtomicFileWriter& StagedFiles::Add(const std::string& destination, ReadOnlyMark mark) {
+AtomicFileWriter& StagedFiles::Add(const std::string& destination, const NewFileTraits& traits) {
   onDisk_ = false;
-  writers_.push_back(std::make_unique<AtomicFileWriter>(destination, Durability::kBatched, mark));
-  return *writers_.back();
+  writers_.push_back(
+      std::make_unique<AtomicFileWriter>(destination, Durability::kBatched, traits.mark));
+  AtomicFileWriter& writer = *writers_.back();
+  if (!traits.modeFrom.empty()) writer.TakeModeFrom(traits.modeFrom);
+  if (!traits.shownAs.empty()) writer.ShowAs(traits.shownAs);
+  return writer;
 }
 
 namespace {
+
+// Opens `writer`, writes `contents` and finishes it.
+Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer) {
+  Status status = writer.Open();
+  if (status.ok()) status = writer.Write(contents, size);
+  if (status.ok()) status = writer.Finish();
+  if (!status.ok()) writer.Discard();
+  return status;
+}
 
 // A destination already swapped, and how to undo that: rename `kept` back
 // over it, or remove it when there was no file before, and give it back its
@@ -117,10 +130,8 @@ void StagedFiles::AddUnchanged(const std::string& destination) {
 }
 
 Status StagedFiles::AddContents(const std::string& destination, const void* contents, size_t size,
-                                ReadOnlyMark mark, const std::string& modeFrom) {
-  AtomicFileWriter& writer = Add(destination, mark);
-  if (!modeFrom.empty()) writer.TakeModeFrom(modeFrom);
-  return StageContents(contents, size, writer);
+                                const NewFileTraits& traits) {
+  return StageContents(contents, size, Add(destination, traits));
 }
 
 Status StagedFiles::AddIfChanged(const std::string& destination,
@@ -129,7 +140,7 @@ Status StagedFiles::AddIfChanged(const std::string& destination,
     AddUnchanged(destination);
     return Status::Ok();
   }
-  return StageContents(contents.data(), contents.size(), Add(destination));
+  return AddContents(destination, contents.data(), contents.size());
 }
 
 Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::string& source,
@@ -139,7 +150,7 @@ Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::st
     AddUnchanged(destination);
     return Status::Ok();
   }
-  AtomicFileWriter& writer = Add(destination);
+  AtomicFileWriter& writer = Add(destination, {});
   // The differences are written before the writer finishes, so that they go
   // to disk with the copy, before the file is renamed into place.
   Status status = writer.CopyFrom(source);
@@ -234,6 +245,7 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
   outcome.state = PublishOutcome::State::kComplete;
   // The second names are no longer needed once the swap is complete.
   for (const Swapped& swap : swapped) {
+    if (swap.kept.empty()) continue;  // a new file replaced nothing
     Status removed = RemoveFile(swap.kept);
     if (!removed.ok()) outcome.leftovers.push_back(removed);
   }
@@ -245,14 +257,6 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
 
 void StagedFiles::DiscardAll() {
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) writer->Discard();
-}
-
-Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer) {
-  Status status = writer.Open();
-  if (status.ok()) status = writer.Write(contents, size);
-  if (status.ok()) status = writer.Finish();
-  if (!status.ok()) writer.Discard();
-  return status;
 }
 
 }  // namespace mwp

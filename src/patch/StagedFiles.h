@@ -24,22 +24,32 @@ struct PublishOutcome {
   std::vector<Status> leftovers;
 };
 
-// The new versions of several game files. Each is written in full under a
-// temporary name beside its game file; only when every one is complete are
-// they swapped into place, one after another. Until then no game file has
-// changed, and whatever has not been published when this object goes away is
-// removed again.
+// How a staged file stands to the one it replaces.
+struct NewFileTraits {
+  NewFileTraits() = default;
+  NewFileTraits(ReadOnlyMark readOnlyMark) : mark(readOnlyMark) {}  // NOLINT: a mark alone will do
+
+  ReadOnlyMark mark = ReadOnlyMark::kCarried;
+  // The file whose mode the new one takes, when not the one it replaces
+  // (AtomicFileWriter::TakeModeFrom).
+  std::string modeFrom;
+  // The name that errors give it, when not its destination: a file written
+  // into a folder that is to be renamed is named where it will be.
+  std::string shownAs;
+};
+
+// The new versions of several game files, given as bytes or as a copy of
+// another file. Each is written in full under a temporary name beside its
+// game file, by a writer that belongs to this set from then on; only when
+// every one is complete are they swapped into place, one after another. Until
+// then no game file has changed, and whatever has not been published when this
+// object goes away is removed again. Every file's data goes to disk together
+// with the others' (Durability::kBatched).
 class StagedFiles {
  public:
   StagedFiles() = default;
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
-
-  // A writer for the new content of `destination`, owned by this object. The
-  // caller opens and finishes it (directly or through a copy or a widening).
-  // Its data goes to disk together with the others' (Durability::kBatched).
-  // The new file takes the old one's read-only mark as `mark` says.
-  AtomicFileWriter& Add(const std::string& destination, ReadOnlyMark mark = ReadOnlyMark::kCarried);
 
   // `destination` holds its new content already (a run repeated at the same
   // size): nothing is written or swapped, but it goes to disk with the others
@@ -47,11 +57,10 @@ class StagedFiles {
   void AddUnchanged(const std::string& destination);
 
   // `size` bytes at `contents` staged as the new `destination` and finished.
-  // It takes its read-only mark as `mark` says, and its mode from `modeFrom`
-  // when that is given (AtomicFileWriter::TakeModeFrom). An error names
-  // `destination`.
+  // It stands to the file it replaces as `traits` say. An error names
+  // `destination`, or the name `traits` give it.
   Status AddContents(const std::string& destination, const void* contents, size_t size,
-                     ReadOnlyMark mark = ReadOnlyMark::kCarried, const std::string& modeFrom = "");
+                     const NewFileTraits& traits = {});
 
   // `contents` staged as the new `destination` and finished, unless the file
   // holds exactly that already (AddUnchanged). An error names `destination`.
@@ -94,6 +103,8 @@ class StagedFiles {
   friend Status WaitForDisk(std::initializer_list<StagedFiles*> sets);
 
  private:
+  // A writer for the new content of `destination`, kept in this set.
+  AtomicFileWriter& Add(const std::string& destination, const NewFileTraits& traits);
   // The files that must be on disk before the swaps: the finished temporaries
   // and the files left as they are.
   std::vector<DurableFile> FilesToMakeDurable() const;
@@ -106,8 +117,5 @@ class StagedFiles {
 };
 
 Status WaitForDisk(std::initializer_list<StagedFiles*> sets);
-
-// Opens `writer`, writes `contents` and finishes it.
-Status StageContents(const void* contents, size_t size, AtomicFileWriter& writer);
 
 }  // namespace mwp

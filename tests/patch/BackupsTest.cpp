@@ -34,6 +34,17 @@ std::vector<uint8_t> Contents(const std::string& path) {
   return bytes;
 }
 
+// The temporary name under which `name` waits, staged, in `folder`.
+std::string StagedNameOf(const testing_support::ScratchFolder& folder, const std::string& name) {
+  std::vector<std::string> names;
+  EXPECT_TRUE(ListFolder(folder.path(), names).ok());
+  for (const std::string& entry : names) {
+    if (IsTemporaryName(entry) && entry.rfind("." + name + ".", 0) == 0) return entry;
+  }
+  ADD_FAILURE() << "no staged file for " << name;
+  return "";
+}
+
 // A first run's backups appear in one step, as the backup folder, once they
 // are all written; taken back, they leave no folder at all.
 TEST(NewBackupsTest, AFirstRunsBackupsAppearTogetherAsTheBackupFolder) {
@@ -111,14 +122,16 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
   ASSERT_TRUE(WriteFileAtomically(folder.Path("a"), Bytes("old a")).ok());
   {
     StagedFiles staged;
-    ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
-    staged.Add(folder.Path("b"));  // never written: the set is incomplete
+    ASSERT_TRUE(staged.AddContents(folder.Path("a"), "new a", 5).ok());
+    // Never written, its folder missing: the set is incomplete.
+    ASSERT_FALSE(staged.AddContents(folder.Path("missing/b"), "new b", 5).ok());
 
     PublishOutcome outcome;
     Status status = staged.PublishAll(outcome);
 
     EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.message().find(folder.Path("b")), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find(folder.Path("missing/b")), std::string::npos)
+        << status.message();
   }
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("old a"));
   std::vector<std::string> names;
@@ -126,8 +139,8 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
   EXPECT_EQ(names, std::vector<std::string>{"a"});
 
   StagedFiles staged;
-  ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
-  ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("a"), "new a", 5).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("b"), "new b", 5).ok());
   PublishOutcome outcome;
   ASSERT_TRUE(staged.PublishAll(outcome).ok());
   EXPECT_EQ(Contents(folder.Path("a")), Bytes("new a"));
@@ -143,10 +156,9 @@ TEST(StagedFilesTest, OneWaitForSeveralSetsNamesTheGameFileThatFailed) {
   testing_support::ScratchFolder folder("staged");
   StagedFiles backups;
   StagedFiles games;
-  ASSERT_TRUE(StageContents("backup", 6, backups.Add(folder.Path("backup"))).ok());
-  AtomicFileWriter& game = games.Add(folder.Path("game"));
-  ASSERT_TRUE(StageContents("game", 4, game).ok());
-  ASSERT_TRUE(RemoveFile(game.temporaryPath()).ok());
+  ASSERT_TRUE(backups.AddContents(folder.Path("backup"), "backup", 6).ok());
+  ASSERT_TRUE(games.AddContents(folder.Path("game"), "game", 4).ok());
+  ASSERT_TRUE(RemoveFile(folder.Path(StagedNameOf(folder, "game"))).ok());
 
   Status status = WaitForDisk({&backups, &games});
 
@@ -168,15 +180,13 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(SetReadOnlyMark(folder.Path("a"), true).ok());
   ASSERT_TRUE(SetReadOnlyMark(folder.Path("cfg"), true).ok());
   StagedFiles staged;
-  ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
-  ASSERT_TRUE(
-      StageContents("new cfg", 7, staged.Add(folder.Path("cfg"), ReadOnlyMark::kDropped)).ok());
-  ASSERT_TRUE(StageContents("new b", 5, staged.Add(folder.Path("b"))).ok());
-  AtomicFileWriter& c = staged.Add(folder.Path("c"));
-  ASSERT_TRUE(StageContents("new c", 5, c).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("a"), "new a", 5).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("cfg"), "new cfg", 7, {ReadOnlyMark::kDropped}).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("b"), "new b", 5).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("c"), "new c", 5).ok());
   // The last rename fails: on Windows another program holds its new file; a
   // folder in the place of that file does it elsewhere.
-  const std::string planted = c.temporaryPath();
+  const std::string planted = folder.Path(StagedNameOf(folder, "c"));
 #ifdef _WIN32
   HANDLE held = CreateFileW(std::filesystem::u8path(planted).wstring().c_str(), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -226,7 +236,7 @@ TEST(StagedFilesTest, AReadOnlyFileIsReplacedAndTheMarkCarriedOrDropped) {
   for (const auto& file : kFiles) {
     ASSERT_TRUE(WriteFileAtomically(folder.Path(file.name), Bytes("old")).ok());
     ASSERT_TRUE(SetReadOnlyMark(folder.Path(file.name), true).ok());
-    ASSERT_TRUE(StageContents("new", 3, staged.Add(folder.Path(file.name), file.mark)).ok());
+    ASSERT_TRUE(staged.AddContents(folder.Path(file.name), "new", 3, {file.mark}).ok());
   }
   PublishOutcome outcome;
   Status status = staged.PublishAll(outcome);
@@ -247,7 +257,7 @@ TEST(StagedFilesTest, ARemovalGoesWithTheSwap) {
   ASSERT_TRUE(WriteFileAtomically(folder.Path("a"), Bytes("old a")).ok());
   ASSERT_TRUE(WriteFileAtomically(folder.Path("gone"), Bytes("made by the tool")).ok());
   StagedFiles staged;
-  ASSERT_TRUE(StageContents("new a", 5, staged.Add(folder.Path("a"))).ok());
+  ASSERT_TRUE(staged.AddContents(folder.Path("a"), "new a", 5).ok());
   staged.AddRemoval(folder.Path("gone"));
 
   PublishOutcome outcome;

@@ -24,7 +24,7 @@ namespace {
 Status UpdateGameConfig(const std::string& gameFolder, TargetResolution target) {
   const std::string path = gameFolder + kConfigName;
   StagedFiles staged;
-  Status status = StageGameConfig(path, target, staged.Add(path, ReadOnlyMark::kDropped));
+  Status status = StageGameConfig(path, target, staged);
   if (!status.ok()) return status;
   PublishOutcome outcome;
   return staged.PublishAll(outcome);
