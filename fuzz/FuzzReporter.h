@@ -4,7 +4,7 @@
 
 #include "base/RunReporter.h"
 
-// Swallows what a widening run would show the user.
+// Swallows what a run or an undo would show the user.
 class SilentReporter : public mwp::RunReporter {
  public:
   void Log(const std::string&) override {}
