@@ -11,6 +11,7 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -194,12 +195,18 @@ TEST_F(GameFolderChoiceTest, QuitEndsTheDialogWhileTheSearchIsStillLooking) {
   // Any chooser or message box would fail the test.
   FolderChooserDriver driver({}, [] {});
   std::string paneWhileLooking;
-  LaterSteps steps;
-  steps.Then(300, [&] {
+  // Once the pane says it is looking, which a loaded machine may take a while
+  // to show: "Quit" is pressed while the search still runs.
+  wxTimer poll;
+  int waited = 0;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    waited += 100;
+    if (Pane(dialog).empty() && waited < 20000) return;
+    poll.Stop();
     paneWhileLooking = Pane(dialog);
     Click(*dialog.QuitButton);
   });
-  steps.Start();
+  poll.Start(100);
   dialog.ShowModal();
   searchMayEnd->set_value();
   HandleEventsFor(500);
