@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "base/Status.h"
 #include "formats/GameScreen.h"
@@ -30,17 +29,7 @@ inline constexpr char kScreenHeightKey[] = "Screen Height";
 // error names the file and the reason.
 Status StageGameConfig(const std::string& path, TargetResolution target, StagedFiles& staged);
 
-// For the undo: stages the configuration file `path` with the screen size of
-// `backup` (the bytes of its backup; a key that the backup lacks goes),
-// everything else kept. The new file takes the mode of the file `modeFrom`
-// when that is given (a read-only mark that the run dropped comes back from
-// the backup), and otherwise drops the read-only mark.
-Status StageRestoredConfig(const std::string& path, const std::vector<uint8_t>& backup,
-                           const std::string& modeFrom, StagedFiles& staged);
-
-// For the undo of a configuration that the tool made, the game having none:
-// the screen size goes, and so does the file (`removed`) when nothing else was
-// added to it since.
-Status StageConfigWithoutScreenSize(const std::string& path, StagedFiles& staged, bool& removed);
+// The configuration's rules as a kind of game file, the undo's among them,
+// are kConfigRules (GameFileKinds.h).
 
 }  // namespace mwp

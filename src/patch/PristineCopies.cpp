@@ -7,6 +7,7 @@
 #include "formats/Frame16.h"
 #include "formats/GameScreen.h"
 #include "formats/Seq16.h"
+#include "patch/GameFileKinds.h"
 #include "patch/RunMessages.h"
 #include "platform/FileErrors.h"
 #include "platform/FilePaths.h"
@@ -21,84 +22,6 @@ namespace {
 constexpr char kPutTheOwnFileBack[] =
     "Put the game's own file back there (for instance from the game's installer or a copy you "
     "trust) and run the tool again";
-
-// A file of the backup set that this tool wrote, found where the game's own
-// belongs: refused, since the game's own file is then nowhere.
-Status ConvertedByTheTool(const CheckedFile& checked, const std::string& path,
-                          const std::string& how) {
-  const bool isBackup = checked.pristine == CheckedFile::Pristine::kInBackup;
-  return Status::Error(
-      StatusKind::kDamaged,
-      path + " was already converted by this tool (" + how + "), " +
-          (isBackup ? std::string("so it is not the game's own file. ")
-                    : "and " + checked.backup + " holds no copy of the game's own file. ") +
-          "Put the game's own " + checked.file->name + " back" + (isBackup ? " there" : "") +
-          " (for instance from the game's installer or a copy you trust) and run the tool again");
-}
-
-std::string SizeText(int32_t width, int32_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
-// The game's own file of this kind, read whole: an image or background that
-// reads without damage, the game's executable laid out as the patches expect.
-// Where the kind can show it, it is not one this tool converted: an
-// executable with a code patch in place, a text window or background larger
-// than the game's own, the tool's own layout text. `path` is where the bytes
-// came from.
-Status CheckPristineBytes(const CheckedFile& checked, const std::string& path) {
-  const std::vector<uint8_t>& bytes = checked.bytes;
-  switch (checked.file->kind) {
-    case GameFileKind::kExecutable: {
-      Status status = CheckExecutableLayout(bytes.data(), bytes.size());
-      if (!status.ok()) {
-        return Status::Error(
-            StatusKind::kDamaged,
-            path + " is not the Morvessan.exe that this tool converts: " + status.message());
-      }
-      if (HoldsAnyCodePatch(bytes.data(), bytes.size())) {
-        return ConvertedByTheTool(checked, path, "it holds the tool's code patches");
-      }
-      return Status::Ok();
-    }
-    case GameFileKind::kImage:
-    case GameFileKind::kTextWindow:
-    case GameFileKind::kMovedTextWindow: {
-      Frame16 image;
-      Status status = ReadFrame16FromBytes(bytes, image).WithContext(path + ": ");
-      const int32_t ownWidth = HudTextWindowWidth(kNativeScreenWidth);
-      if (status.ok() && checked.file->kind != GameFileKind::kImage && image.W > ownWidth) {
-        return ConvertedByTheTool(checked, path,
-                                  "it is " + std::to_string(image.W) +
-                                      " pixels wide; the game's own text window is " +
-                                      std::to_string(ownWidth));
-      }
-      return status;
-    }
-    case GameFileKind::kBackground: {
-      Frame16 image;
-      Seq16Header header;
-      Status status =
-          ReadSeq16FromBytes(bytes.data(), bytes.size(), header, image).WithContext(path + ": ");
-      if (status.ok() && (image.W > kNativeScreenWidth || image.H > kNativeScreenHeight)) {
-        return ConvertedByTheTool(checked, path,
-                                  "it is " + SizeText(image.W, image.H) +
-                                      " pixels, larger than the game's own screen of " +
-                                      SizeText(kNativeScreenWidth, kNativeScreenHeight));
-      }
-      return status;
-    }
-    case GameFileKind::kText:
-      if (std::equal(bytes.begin(), bytes.end(), StandAloneFrameText.begin(),
-                     StandAloneFrameText.end())) {
-        return ConvertedByTheTool(checked, path, "it holds the tool's own layout text");
-      }
-      return Status::Ok();
-    case GameFileKind::kConfig:
-      return Status::Ok();
-  }
-  return Status::Ok();
-}
 
 // The refusal of a backup that is no longer as the record lists it.
 Status ChangedSinceSaved(const CheckedFile& checked, const char* what,
@@ -213,8 +136,12 @@ namespace {
 // Whether the backups checked so far are of an earlier run: every release
 // saved the executable first.
 bool HoldsEarlierBackups(const CheckedFolder& folder) {
-  return !folder.files.empty() && folder.files.front().file->kind == GameFileKind::kExecutable &&
-         folder.files.front().pristine == CheckedFile::Pristine::kInBackup;
+  for (const CheckedFile& checked : folder.files) {
+    if (checked.file->kind == GameFileKind::kExecutable) {
+      return checked.pristine == CheckedFile::Pristine::kInBackup;
+    }
+  }
+  return false;
 }
 
 // Looks the file up, and refuses a record that contradicts the folder.
@@ -274,7 +201,7 @@ Status ProveBackup(Candidate& candidate, const CheckedFolder& folder) {
     Status status = CheckAgainstRecord(*entry, checked, candidate.backupKind, folder.recordPath);
     if (!status.ok()) return status;
   }
-  return CheckPristineBytes(checked, checked.backup);
+  return RulesFor(checked.file->kind).prove(checked, checked.backup);
 }
 
 // Beside the backups of an earlier run, a game file without a backup of its
@@ -338,7 +265,7 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
     // reason.
     checked.pristine = CheckedFile::Pristine::kInGameFolder;
     status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
-    if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+    if (status.ok()) status = RulesFor(checked.file->kind).prove(checked, checked.game);
     if (status.ok()) status = CheckNotPerhapsConverted(checked, folder);
     if (!status.ok()) return status;
     RecordSaved(checked, folder);
@@ -371,7 +298,7 @@ Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& fo
     if (!candidate.RecordedAbsent() && file.replacedByEveryRun &&
         file.kind != GameFileKind::kConfig && checked.gameExists) {
       status = ReadPristineCandidate(checked.game, kLongestGameFile, checked.bytes);
-      if (status.ok()) status = CheckPristineBytes(checked, checked.game);
+      if (status.ok()) status = RulesFor(checked.file->kind).prove(checked, checked.game);
       if (status.ok()) status = CheckNotPerhapsConverted(checked, folder);
       if (!status.ok()) return status;
       checked.bytes.clear();

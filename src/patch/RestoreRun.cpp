@@ -3,14 +3,12 @@
 #include <vector>
 
 #include "base/ContentFingerprint.h"
-#include "patch/GameConfig.h"
+#include "patch/GameFileKinds.h"
 #include "patch/GameFiles.h"
-#include "patch/IniEditor.h"
 #include "patch/RunChecks.h"
 #include "patch/RunPreparation.h"
 #include "patch/StagedFiles.h"
 #include "patch/StagedRun.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReading.h"
 #include "platform/FolderLock.h"
@@ -32,8 +30,6 @@ class Restore : public StagedRun {
   Status Check() override;
   Status Stage() override;
   Status StageGameFiles();
-  Status StageGameFile(const CheckedFile& file);
-  Status StageFileTheGameHadNot(const CheckedFile& file, const std::string& relative);
 };
 
 bool Restore::CheckRequest() {
@@ -58,69 +54,12 @@ Status Restore::Stage() {
   return StageGameFiles();
 }
 
+// Each game file's undo by the rules of its kind.
 Status Restore::StageGameFiles() {
+  UndoStaging undo{game_, checked_, staged_, doneLines_};
   for (const CheckedFile& file : checked_.files) {
-    Status status = StageGameFile(file);
+    Status status = RulesFor(file.file->kind).undo(undo, file);
     if (!status.ok()) return status;
-  }
-  return Status::Ok();
-}
-
-Status Restore::StageGameFile(const CheckedFile& file) {
-  // As the folder spells it; Windows' copy of the configuration lies outside
-  // the game folder.
-  const std::string relative =
-      file.file->inVirtualStore ? file.game : file.game.substr(game_.size());
-  const bool isConfig = file.file->kind == GameFileKind::kConfig;
-  const CheckedFile& ownConfig = checked_.Of(kConfigName);
-  if (IsGoneFromVirtualStore(file)) {
-    doneLines_.push_back(VirtualStoreCopyGoneLine(file.game));
-    return Status::Ok();
-  }
-  if (file.file->inVirtualStore && file.pristine == CheckedFile::Pristine::kNone &&
-      file.gameExists && ownConfig.pristine == CheckedFile::Pristine::kInBackup) {
-    // A copy that Windows made after the first run: the game's own size is
-    // the one its folder's configuration had then.
-    doneLines_.push_back("Put back " + relative + ": screen size of " + kBackupFolderName +
-                         kConfigName + " put back\n");
-    return StageRestoredConfig(file.game, ownConfig.bytes, "", staged_);
-  }
-  if (file.pristine == CheckedFile::Pristine::kNone) {
-    return StageFileTheGameHadNot(file, relative);
-  }
-  if (isConfig && file.gameExists) {
-    doneLines_.push_back("Put back " + relative + ": screen size put back\n");
-    // With the mode of its backup, which is the game's own: a read-only
-    // mark that the run dropped comes back.
-    return StageRestoredConfig(file.game, file.bytes, file.backup, staged_);
-  }
-  // A configuration that has gone comes back whole.
-  doneLines_.push_back("Put back " + relative + "\n");
-  NewFileTraits traits;
-  if (isConfig) traits.modeFrom = file.backup;
-  return staged_.AddContents(file.game, file.bytes.data(), file.bytes.size(), traits);
-}
-
-// A file without a backup: one the record lists, the game having had none,
-// which the tool made and which goes; or one that stays as it is.
-Status Restore::StageFileTheGameHadNot(const CheckedFile& file, const std::string& relative) {
-  const bool isConfig = file.file->kind == GameFileKind::kConfig;
-  const BackupRecord::Entry* entry = checked_.record.Find(file.file->name);
-  if (entry != nullptr && file.gameExists && !file.file->inVirtualStore) {
-    bool removed = true;
-    Status status = Status::Ok();
-    if (isConfig) {
-      status = StageConfigWithoutScreenSize(file.game, staged_, removed);
-    } else {
-      staged_.AddRemoval(file.game);
-    }
-    doneLines_.push_back(
-        (removed ? "Removed " + relative : "Removed the screen size from " + relative) +
-        ": the game had none before this tool made it\n");
-    return status;
-  }
-  if (isConfig && file.gameExists) {
-    doneLines_.push_back("Put back " + relative + ": no backup, its screen size stays as it is\n");
   }
   return Status::Ok();
 }
