@@ -20,8 +20,13 @@ for argument in "$@"; do
     # dpkg-dev brings dpkg-shlibdeps and dpkg-buildflags.
     --deb)
       packages+=(dpkg-dev lintian) ;;
+    # The GTK 3 headers that the static wxGTK is built against (the shared
+    # one's -dev package does without them); dpkg-dev fetches wx's source;
+    # libglib2.0-bin's gio starts the menu entry as a desktop does.
+    --portable)
+      packages+=(libgtk-3-dev dpkg-dev libglib2.0-bin) ;;
     *)
-      echo "usage: scripts/install-deps.sh [--windows] [--deb]" >&2
+      echo "usage: scripts/install-deps.sh [--windows] [--deb] [--portable]" >&2
       exit 2 ;;
   esac
 done

@@ -34,7 +34,6 @@ fi
 # This checkout's own build, to compare the installed programs with.
 configure_linux_build "$root/build"
 cmake --build "$root/build" -j "$(nproc)" --target morvessan-widescreen-cli make-sample-game >/dev/null
-built_cli="$root/build/src/app/morvessan-widescreen-cli"
 
 scratch=$(mktemp -d)
 dialog_pid=""
@@ -60,30 +59,9 @@ dpkg-query -L "$name" | while read -r path; do [ -d "$path" ] || echo "$path"; d
 grep -qx /usr/bin/morvessan-widescreen-cli "$scratch/package-files"
 grep -qx /usr/bin/morvessan-widescreen-patch "$scratch/package-files"
 
-# The log of runs goes into the scratch folder, not the user's.
-export XDG_STATE_HOME="$scratch/state"
-[ "$(/usr/bin/morvessan-widescreen-cli --version)" = "$("$built_cli" --version)" ] ||
-  { echo "The installed command line is not this build's version" >&2; exit 1; }
-
-# The same runs on two copies of one sample game folder, one by each build.
-"$root/build/tools/make-sample-game" "$scratch/pristine" >/dev/null
-cp -a "$scratch/pristine" "$scratch/installed"
-cp -a "$scratch/pristine" "$scratch/built"
-same_runs() {
-  /usr/bin/morvessan-widescreen-cli --game-dir "$scratch/installed" "$@" >"$scratch/installed.out"
-  "$built_cli" --game-dir "$scratch/built" "$@" >"$scratch/built.out"
-  cmp "$scratch/installed.out" "$scratch/built.out"
-  diff -r "$scratch/installed" "$scratch/built"
-}
-same_runs --windowed 1280x720
-if diff -rq "$scratch/pristine" "$scratch/installed" >/dev/null; then
-  echo "The installed command line changed nothing" >&2
-  exit 1
-fi
-same_runs --restore
-# The undo leaves Backup/ for the next run, and every game file as it was.
-diff -r --exclude=Backup "$scratch/pristine" "$scratch/installed"
-echo "The installed command line converts and restores as this build does"
+compare_cli_with_build /usr/bin/morvessan-widescreen-cli "$scratch/cli" "The installed command line"
+# The game folder that the removal must leave as it is.
+installed_game="$scratch/cli/theirs"
 
 echo "== The menu entry starts the dialog =="
 exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$app_id.desktop")
@@ -93,14 +71,8 @@ exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$app_id.desktop")
 mkdir -p "$scratch/home"
 (cd "$scratch/home" && HOME="$scratch/home" exec "$exec_line" </dev/null >/dev/null 2>&1) &
 dialog_pid=$!
-window=""
-for _ in $(seq 1 600); do
-  window=$(xdotool search --all --pid "$dialog_pid" --name "^$title\$" 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$dialog_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "The installed dialog did not open its window" >&2; exit 1; }
+window=$(wait_for_window "$title" "$dialog_pid") ||
+  { echo "The installed dialog did not open its window" >&2; exit 1; }
 # The desktop ties the window to the menu entry, and its icon, by its class.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$app_id.desktop")
 xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
@@ -111,7 +83,7 @@ dialog_pid=""
 echo "The installed dialog opened"
 
 echo "== Removed with apt-get =="
-(cd "$scratch" && find installed -type f -print0 | sort -z | xargs -0 sha256sum) >"$scratch/before"
+(cd "$installed_game" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$scratch/before"
 "${as_root[@]}" apt-get remove -y -q "$name" </dev/null >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log" >&2; exit 1; }
 installed=0
@@ -125,7 +97,7 @@ done <"$scratch/package-files"
 [ "$left" -eq 0 ] || exit 1
 status=$(dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null || echo not-installed)
 [ "$status" = not-installed ] || { echo "After removal dpkg still has $name as $status" >&2; exit 1; }
-(cd "$scratch" && sha256sum --quiet -c "$scratch/before") ||
+(cd "$installed_game" && sha256sum --quiet -c "$scratch/before") ||
   { echo "The removal changed the game folder" >&2; exit 1; }
 echo "Removed: no file of the package is left, and the game folder is as it was"
 echo "Debian package checks: $(seconds_since "$start") s"

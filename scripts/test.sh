@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, a second one under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the Debian package
-# installed and removed, the Windows build's suites under Wine, and a short
+# installed and removed, the portable tarball unpacked and its menu entry
+# added and removed, the Windows build's suites under Wine, and a short
 # run of each fuzzing harness. Tests that open windows
 # use an Xvfb server that this script starts.
 set -euo pipefail
@@ -58,6 +59,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_suite "$root/build-sanitize" -DMWP_SANITIZE=ON
 echo "== The Debian package: built, checked, installed, run and removed =="
 scripts/test-deb.sh
+echo "== The portable build: unpacked, run, its menu entry added and removed =="
+scripts/test-portable.sh
 echo "== Windows build, tested under Wine =="
 scripts/test-windows.sh
 echo "== Fuzzing smoke run: each harness for a few seconds =="
