@@ -134,6 +134,21 @@ Status StagedFiles::AddContents(const std::string& destination, const void* cont
   return StageContents(contents, size, Add(destination, traits));
 }
 
+Status StagedFiles::AddCopyOf(const std::string& destination, const std::string& source,
+                              const std::vector<uint8_t>& contents, const NewFileTraits& traits) {
+  AtomicFileWriter& writer = Add(destination, traits);
+  Status status = writer.CopyFrom(source);
+  if (status.ok()) status = writer.Finish();
+  if (!status.ok()) {
+    writer.Discard();
+    return status;
+  }
+  uint64_t length = 0;
+  if (QueryFileLength(writer.temporaryPath(), length) && length == contents.size()) return status;
+  // The bytes that were proven are the ones to keep.
+  return StageContents(contents.data(), contents.size(), writer);
+}
+
 Status StagedFiles::AddIfChanged(const std::string& destination,
                                  const std::vector<uint8_t>& contents) {
   if (HoldsAlready(destination, contents)) {
@@ -146,7 +161,10 @@ Status StagedFiles::AddIfChanged(const std::string& destination,
 Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::string& source,
                                    const std::vector<uint8_t>& before,
                                    const std::vector<uint8_t>& after) {
-  if (HoldsAlready(destination, after)) {
+  // A destination that is the source itself held `before` when it was read:
+  // it need not be read again to tell.
+  const bool unchanged = destination == source ? before == after : HoldsAlready(destination, after);
+  if (unchanged) {
     AddUnchanged(destination);
     return Status::Ok();
   }
