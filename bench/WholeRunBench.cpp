@@ -115,8 +115,21 @@ void CopyAndSync(const std::vector<fs::path>& files, const fs::path& to) {
 
 void SyncAll(const fs::path&) {}
 
-// Runs the command line and waits for it; returns its peak memory in KiB.
-long RunChild(const std::vector<std::string>& arguments) {
+// What a child cost besides its time.
+struct ChildCost {
+  long peakKib = 0;
+  double cpuSeconds = 0;  // user and system
+};
+
+double CpuSecondsOf(const FILETIME& kernel, const FILETIME& user) {
+  const auto seconds = [](const FILETIME& time) {
+    return static_cast<double>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// Runs the command line and waits for it.
+ChildCost RunChild(const std::vector<std::string>& arguments) {
   std::wstring line;
   for (const std::string& argument : arguments) {
     if (!line.empty()) line += L' ';
@@ -134,10 +147,19 @@ long RunChild(const std::vector<std::string>& arguments) {
   GetExitCodeProcess(process.hProcess, &code);
   PROCESS_MEMORY_COUNTERS memory{};
   GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+  FILETIME created{}, exited{}, kernel{}, user{};
+  GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (code != 0) Fail(arguments.front() + " failed");
-  return static_cast<long>(memory.PeakWorkingSetSize / 1024);
+  return {static_cast<long>(memory.PeakWorkingSetSize / 1024), CpuSecondsOf(kernel, user)};
+}
+
+// The processor time of this process so far, user and system.
+double OwnCpuSeconds() {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  return CpuSecondsOf(kernel, user);
 }
 
 #else
@@ -169,7 +191,21 @@ void SyncAll(const fs::path& folder) {
   ::close(fd);
 }
 
-long RunChild(const std::vector<std::string>& arguments) {
+// What a child cost besides its time.
+struct ChildCost {
+  long peakKib = 0;
+  double cpuSeconds = 0;  // user and system
+};
+
+double CpuSecondsOf(const struct rusage& usage) {
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the command line and waits for it.
+ChildCost RunChild(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -187,7 +223,14 @@ long RunChild(const std::vector<std::string>& arguments) {
       WEXITSTATUS(status) != 0) {
     Fail(arguments.front() + " failed");
   }
-  return usage.ru_maxrss;
+  return {usage.ru_maxrss, CpuSecondsOf(usage)};
+}
+
+// The processor time of this process so far, user and system.
+double OwnCpuSeconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return CpuSecondsOf(usage);
 }
 
 #endif
@@ -206,6 +249,8 @@ struct Measures {
   std::vector<double> run;
   std::vector<double> copy;
   std::vector<double> ratio;
+  std::vector<double> runCpu;
+  std::vector<double> copyCpu;
   long peakKib = 0;
   size_t files = 0;
   uintmax_t bytes = 0;
@@ -214,6 +259,9 @@ struct Measures {
     std::printf("%-14s %7.1f ms, %5.2f x its copy-and-sync (%.1f ms; %zu files, %.1f MB)\n", what,
                 Median(run) * 1e3, Median(ratio), Median(copy) * 1e3, files,
                 static_cast<double>(bytes) / 1e6);
+    // Processor time is what a busy machine blurs least.
+    std::printf("%-14s %7.1f ms of processor time, the copy %.1f ms\n", "", Median(runCpu) * 1e3,
+                Median(copyCpu) * 1e3);
   }
 };
 
@@ -223,17 +271,20 @@ void MeasurePair(const std::string& cli, const fs::path& game, const std::string
   const FolderState before = StateOf(game);
   SyncAll(scratch);
   auto start = std::chrono::steady_clock::now();
-  const long peak = RunChild({cli, "--game-dir", game.string(), size});
+  const ChildCost cost = RunChild({cli, "--game-dir", game.string(), size});
   const double run = Seconds(std::chrono::steady_clock::now() - start);
   const std::vector<fs::path> written = WrittenBetween(before, StateOf(game));
   SyncAll(scratch);
+  const double cpuBefore = OwnCpuSeconds();
   start = std::chrono::steady_clock::now();
   CopyAndSync(written, scratch / "copy");
   const double copy = Seconds(std::chrono::steady_clock::now() - start);
+  measures.copyCpu.push_back(OwnCpuSeconds() - cpuBefore);
+  measures.runCpu.push_back(cost.cpuSeconds);
   measures.run.push_back(run);
   measures.copy.push_back(copy);
   measures.ratio.push_back(run / copy);
-  measures.peakKib = std::max(measures.peakKib, peak);
+  measures.peakKib = std::max(measures.peakKib, cost.peakKib);
   measures.files = written.size();
   measures.bytes = 0;
   for (const fs::path& file : written) measures.bytes += fs::file_size(file);
