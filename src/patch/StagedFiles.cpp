@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
@@ -261,16 +263,24 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
     return failure;
   }
   outcome.state = PublishOutcome::State::kComplete;
-  // The second names are no longer needed once the swap is complete.
-  for (const Swapped& swap : swapped) {
-    if (swap.kept.empty()) continue;  // a new file replaced nothing
-    Status removed = RemoveFile(swap.kept);
-    if (!removed.ok()) outcome.leftovers.push_back(removed);
-  }
+  // The second names are no longer needed once the swap is complete. They go
+  // while the folders are forced to disk: freeing a replaced file's blocks
+  // keeps the file system busy about as long as that wait.
+  std::vector<Status> notRemoved;
+  std::thread removal([&swapped, &notRemoved] {
+    for (const Swapped& swap : swapped) {
+      if (swap.kept.empty()) continue;  // a new file replaced nothing
+      Status removed = RemoveFile(swap.kept);
+      if (!removed.ok()) notRemoved.push_back(removed);
+    }
+  });
   // The new names on disk too, before the run says it is done. Every file is
   // whole, old or new, whatever the folder remembers after a power cut; but
   // which of the two it is, is not known until the folders are on disk.
-  return SyncFolders(folders);
+  Status synced = SyncFolders(folders);
+  removal.join();
+  outcome.leftovers = std::move(notRemoved);
+  return synced;
 }
 
 void StagedFiles::DiscardAll() {
