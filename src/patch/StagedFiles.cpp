@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -267,18 +268,24 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
   // while the folders are forced to disk: freeing a replaced file's blocks
   // keeps the file system busy about as long as that wait.
   std::vector<Status> notRemoved;
-  std::thread removal([&swapped, &notRemoved] {
+  const auto removeKept = [&swapped, &notRemoved] {
     for (const Swapped& swap : swapped) {
       if (swap.kept.empty()) continue;  // a new file replaced nothing
       Status removed = RemoveFile(swap.kept);
       if (!removed.ok()) notRemoved.push_back(removed);
     }
-  });
+  };
+  std::thread removal;
+  try {
+    removal = std::thread(removeKept);
+  } catch (const std::system_error&) {
+    removeKept();  // no thread to be had: one after the other
+  }
   // The new names on disk too, before the run says it is done. Every file is
   // whole, old or new, whatever the folder remembers after a power cut; but
   // which of the two it is, is not known until the folders are on disk.
   Status synced = SyncFolders(folders);
-  removal.join();
+  if (removal.joinable()) removal.join();
   outcome.leftovers = std::move(notRemoved);
   return synced;
 }
