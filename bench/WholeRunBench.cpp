@@ -135,13 +135,21 @@ ChildCost RunChild(const std::vector<std::string>& arguments) {
     if (!line.empty()) line += L' ';
     line += L'"' + fs::path(argument).wstring() + L'"';
   }
+  // What the command line says goes nowhere, as on Linux.
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherited, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = nowhere;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    Fail("can't start " + arguments.front());
-  }
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+  if (!started) Fail("can't start " + arguments.front());
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
@@ -314,7 +322,7 @@ int main(int argc, char** argv) {
     MeasurePair(cli, game, firstSize, scratch, first);
     MeasurePair(cli, game, repeatedSize, scratch, repeated);
   }
-  std::printf("%d pairs of a run and a kernel copy of what it wrote plus one sync, medians:\n",
+  std::printf("%d pairs of a run and a system copy of what it wrote plus one sync, medians:\n",
               pairs);
   first.Print(("first " + firstSize).c_str());
   repeated.Print(("then " + repeatedSize).c_str());

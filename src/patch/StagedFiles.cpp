@@ -140,6 +140,8 @@ Status StagedFiles::AddContents(const std::string& destination, const void* cont
 Status StagedFiles::AddCopyOf(const std::string& destination, const std::string& source,
                               const std::vector<uint8_t>& contents, const NewFileTraits& traits) {
   AtomicFileWriter& writer = Add(destination, traits);
+  // A copy through this process would read the bytes again.
+  if (!CopyStaysInTheSystem()) return StageContents(contents.data(), contents.size(), writer);
   Status status = writer.CopyFrom(source);
   if (status.ok()) status = writer.Finish();
   if (!status.ok()) {

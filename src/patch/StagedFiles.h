@@ -64,7 +64,8 @@ class StagedFiles {
 
   // A copy of `source`, which held `contents` when it was read, staged as the
   // new `destination` and finished: the bytes are moved by the kernel where
-  // it can (AtomicFileWriter::CopyFrom), never through this process. A copy
+  // it can (AtomicFileWriter::CopyFrom), never through this process; where
+  // the system has no such copy, `contents` is written instead. A copy
   // of another length than `contents` (the source changed since) is written
   // from `contents` instead. An error names `source` or `destination`.
   Status AddCopyOf(const std::string& destination, const std::string& source,
