@@ -69,6 +69,17 @@ FolderState StateOf(const fs::path& folder) {
 #ifdef _WIN32
     file.time = entry.last_write_time().time_since_epoch().count();
     file.length = entry.file_size();
+    // A file renamed into place is another file: its index tells it where
+    // its time may not.
+    HANDLE handle = CreateFileW(entry.path().c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information)) {
+      Fail("can't look at " + entry.path().string());
+    }
+    CloseHandle(handle);
+    file.identity = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
 #else
     struct stat info;
     if (::stat(entry.path().c_str(), &info) != 0) Fail("can't look at " + entry.path().string());
