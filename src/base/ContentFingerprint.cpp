@@ -9,4 +9,10 @@ std::string ContentFingerprint(const std::vector<uint8_t>& bytes) {
          ToHex(ComputeSha256(bytes.data(), bytes.size()));
 }
 
+std::string ContentFingerprint(const std::vector<uint8_t>& bytes,
+                               const std::optional<Sha256Digest>& digest) {
+  if (!digest) return ContentFingerprint(bytes);
+  return std::to_string(bytes.size()) + " bytes, SHA-256 " + ToHex(*digest);
+}
+
 }  // namespace mwp

@@ -24,18 +24,33 @@ std::string NewBackups::CurrentFolder() const {
   return !InNewFolder() || renamed_ ? backupFolder_ : newFolder_;
 }
 
-Status NewBackups::Add(const std::string& name, const std::vector<uint8_t>& bytes,
-                       const std::string& modeFrom) {
+Status NewBackups::Prepare(const std::string& name, const std::string& modeFrom,
+                           NewFileTraits& traits) {
   if (InNewFolder() && newFolder_.empty()) {
     Status status = MakeTemporaryFolderBeside(backupFolder_, newFolder_);
     if (!status.ok()) return CantCreateBackupFolder(backupFolder_, status);
   }
   names_.push_back(name);
-  NewFileTraits traits;
   traits.modeFrom = modeFrom;
   // Named where it will be, whichever folder it is written into.
   traits.shownAs = backupFolder_ + name;
+  return Status::Ok();
+}
+
+Status NewBackups::Add(const std::string& name, const std::vector<uint8_t>& bytes,
+                       const std::string& modeFrom) {
+  NewFileTraits traits;
+  Status status = Prepare(name, modeFrom, traits);
+  if (!status.ok()) return status;
   return staged_.AddContents(CurrentFolder() + name, bytes.data(), bytes.size(), traits);
+}
+
+Status NewBackups::AddCopyOf(const std::string& name, const std::string& source,
+                             const std::vector<uint8_t>& bytes, const std::string& modeFrom) {
+  NewFileTraits traits;
+  Status status = Prepare(name, modeFrom, traits);
+  if (!status.ok()) return status;
+  return staged_.AddCopyOf(CurrentFolder() + name, source, bytes, traits);
 }
 
 Status NewBackups::Publish() {

@@ -43,6 +43,10 @@ class NewBackups {
   // directory: <backupFolder> (<reason>)".
   Status Add(const std::string& name, const std::vector<uint8_t>& bytes,
              const std::string& modeFrom = "");
+  // The same for a copy of the file `source`, which held `bytes` when it was
+  // read: the kernel moves them (StagedFiles::AddCopyOf).
+  Status AddCopyOf(const std::string& name, const std::string& source,
+                   const std::vector<uint8_t>& bytes, const std::string& modeFrom);
   // Whether the files go into a new folder, where the record goes with them.
   bool InNewFolder() const { return before_ != Before::kHoldsFiles; }
 
@@ -60,6 +64,9 @@ class NewBackups {
   // Where the files added are now: the backup folder, or the new one until
   // it is renamed.
   std::string CurrentFolder() const;
+  // Makes the new folder where it is needed, notes `name`, and gives the
+  // traits of its new file.
+  Status Prepare(const std::string& name, const std::string& modeFrom, NewFileTraits& traits);
 
   const std::string backupFolder_;
   const Before before_;

@@ -4,9 +4,11 @@
 // the steps after them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/Sha256.h"
 #include "patch/BackupRecord.h"
 #include "patch/GameFiles.h"
 #include "platform/FilePaths.h"
@@ -30,6 +32,8 @@ struct CheckedFile {
   bool gameExists = false;  // a file is there (not a folder, a pipe or a device)
   Pristine pristine = Pristine::kNone;
   std::vector<uint8_t> bytes;  // the pristine copy, read once (empty for kNone)
+  // The SHA-256 of `bytes`, where the checks needed it: hashed once a run.
+  std::optional<Sha256Digest> digest;
 };
 
 // Windows' copy of the configuration, saved by an earlier run, whose file (or

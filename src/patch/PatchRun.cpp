@@ -64,8 +64,10 @@ bool Run::CheckRequest() {
 Status Run::Check() {
   Status status = CheckGameFolderBeforeChanges(paths_, checked_);
   if (!status.ok()) return status;
-  reporter_.Note(std::string("Pristine ") + kExecutableName + ": " +
-                 ContentFingerprint(checked_.Of(kExecutableName).bytes) + "\n");
+  reporter_.Note(
+      std::string("Pristine ") + kExecutableName + ": " +
+      ContentFingerprint(checked_.Of(kExecutableName).bytes, checked_.Of(kExecutableName).digest) +
+      "\n");
   return status;
 }
 
@@ -81,7 +83,10 @@ Status Run::Stage() {
 Status Run::StageBackups() {
   for (const CheckedFile& file : checked_.files) {
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    Status status = new_backups().Add(FileNameOf(file.backup), file.bytes, file.game);
+    // Copied from the file they were read from, so that the bytes pass
+    // through the kernel only.
+    Status status =
+        new_backups().AddCopyOf(FileNameOf(file.backup), file.game, file.bytes, file.game);
     if (!status.ok()) return status;
   }
   if (!checked_.recordChanged) return Status::Ok();

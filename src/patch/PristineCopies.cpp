@@ -32,7 +32,7 @@ Status ChangedSinceSaved(const CheckedFile& checked, const char* what,
 }
 
 // A backup that the record lists must be there, exactly as listed.
-Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& checked,
+Status CheckAgainstRecord(const BackupRecord::Entry& entry, CheckedFile& checked,
                           PathKind backupKind, const std::string& recordPath) {
   if (backupKind == PathKind::kMissing) {
     return Status::Error(StatusKind::kNotFound, checked.backup + " is missing, though " +
@@ -40,8 +40,9 @@ Status CheckAgainstRecord(const BackupRecord::Entry& entry, const CheckedFile& c
                                                     checked.file->name + ". " + kPutTheOwnFileBack);
   }
   if (checked.bytes.size() != entry.length) return ChangedSinceSaved(checked, "length", recordPath);
-  const std::string digest = ToHex(ComputeSha256(checked.bytes.data(), checked.bytes.size()));
-  if (digest != entry.digest) return ChangedSinceSaved(checked, "SHA-256 digest", recordPath);
+  checked.digest = ComputeSha256(checked.bytes.data(), checked.bytes.size());
+  if (ToHex(*checked.digest) != entry.digest)
+    return ChangedSinceSaved(checked, "SHA-256 digest", recordPath);
   return Status::Ok();
 }
 
@@ -218,9 +219,9 @@ Status CheckNotPerhapsConverted(const CheckedFile& checked, const CheckedFolder&
           "the tool again");
 }
 
-void RecordSaved(const CheckedFile& checked, CheckedFolder& folder) {
-  folder.record.SetSaved(checked.file->name, checked.bytes.size(),
-                         ComputeSha256(checked.bytes.data(), checked.bytes.size()));
+void RecordSaved(CheckedFile& checked, CheckedFolder& folder) {
+  checked.digest = ComputeSha256(checked.bytes.data(), checked.bytes.size());
+  folder.record.SetSaved(checked.file->name, checked.bytes.size(), *checked.digest);
   folder.recordChanged = true;
 }
 

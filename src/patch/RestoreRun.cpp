@@ -44,7 +44,7 @@ Status Restore::Check() {
   for (const CheckedFile& file : checked_.files) {
     if (file.file->kind != GameFileKind::kExecutable || file.bytes.empty()) continue;
     reporter_.Note("Backup of " + std::string(file.file->name) + ": " +
-                   ContentFingerprint(file.bytes) + "\n");
+                   ContentFingerprint(file.bytes, file.digest) + "\n");
   }
   return status;
 }

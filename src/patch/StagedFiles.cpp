@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/FilePaths.h"
@@ -134,6 +137,23 @@ Status StagedFiles::AddContents(const std::string& destination, const void* cont
   return StageContents(contents, size, Add(destination, traits));
 }
 
+Status StagedFiles::AddCopyOf(const std::string& destination, const std::string& source,
+                              const std::vector<uint8_t>& contents, const NewFileTraits& traits) {
+  AtomicFileWriter& writer = Add(destination, traits);
+  // A copy through this process would read the bytes again.
+  if (!CopyStaysInTheSystem()) return StageContents(contents.data(), contents.size(), writer);
+  Status status = writer.CopyFrom(source);
+  if (status.ok()) status = writer.Finish();
+  if (!status.ok()) {
+    writer.Discard();
+    return status;
+  }
+  uint64_t length = 0;
+  if (QueryFileLength(writer.temporaryPath(), length) && length == contents.size()) return status;
+  // The bytes that were proven are the ones to keep.
+  return StageContents(contents.data(), contents.size(), writer);
+}
+
 Status StagedFiles::AddIfChanged(const std::string& destination,
                                  const std::vector<uint8_t>& contents) {
   if (HoldsAlready(destination, contents)) {
@@ -146,7 +166,10 @@ Status StagedFiles::AddIfChanged(const std::string& destination,
 Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::string& source,
                                    const std::vector<uint8_t>& before,
                                    const std::vector<uint8_t>& after) {
-  if (HoldsAlready(destination, after)) {
+  // A destination that is the source itself held `before` when it was read:
+  // it need not be read again to tell.
+  const bool unchanged = destination == source ? before == after : HoldsAlready(destination, after);
+  if (unchanged) {
     AddUnchanged(destination);
     return Status::Ok();
   }
@@ -243,16 +266,30 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
     return failure;
   }
   outcome.state = PublishOutcome::State::kComplete;
-  // The second names are no longer needed once the swap is complete.
-  for (const Swapped& swap : swapped) {
-    if (swap.kept.empty()) continue;  // a new file replaced nothing
-    Status removed = RemoveFile(swap.kept);
-    if (!removed.ok()) outcome.leftovers.push_back(removed);
+  // The second names are no longer needed once the swap is complete. They go
+  // while the folders are forced to disk: freeing a replaced file's blocks
+  // keeps the file system busy about as long as that wait.
+  std::vector<Status> notRemoved;
+  const auto removeKept = [&swapped, &notRemoved] {
+    for (const Swapped& swap : swapped) {
+      if (swap.kept.empty()) continue;  // a new file replaced nothing
+      Status removed = RemoveFile(swap.kept);
+      if (!removed.ok()) notRemoved.push_back(removed);
+    }
+  };
+  std::thread removal;
+  try {
+    removal = std::thread(removeKept);
+  } catch (const std::system_error&) {
+    removeKept();  // no thread to be had: one after the other
   }
   // The new names on disk too, before the run says it is done. Every file is
   // whole, old or new, whatever the folder remembers after a power cut; but
   // which of the two it is, is not known until the folders are on disk.
-  return SyncFolders(folders);
+  Status synced = SyncFolders(folders);
+  if (removal.joinable()) removal.join();
+  outcome.leftovers = std::move(notRemoved);
+  return synced;
 }
 
 void StagedFiles::DiscardAll() {

@@ -62,6 +62,15 @@ class StagedFiles {
   Status AddContents(const std::string& destination, const void* contents, size_t size,
                      const NewFileTraits& traits = {});
 
+  // A copy of `source`, which held `contents` when it was read, staged as the
+  // new `destination` and finished: the bytes are moved by the kernel where
+  // it can (AtomicFileWriter::CopyFrom), never through this process; where
+  // the system has no such copy, `contents` is written instead. A copy
+  // of another length than `contents` (the source changed since) is written
+  // from `contents` instead. An error names `source` or `destination`.
+  Status AddCopyOf(const std::string& destination, const std::string& source,
+                   const std::vector<uint8_t>& contents, const NewFileTraits& traits = {});
+
   // `contents` staged as the new `destination` and finished, unless the file
   // holds exactly that already (AddUnchanged). An error names `destination`.
   Status AddIfChanged(const std::string& destination, const std::vector<uint8_t>& contents);
@@ -69,7 +78,8 @@ class StagedFiles {
   // A copy of `source`, which holds `before`, staged as the new
   // `destination` with the bytes in which `after` (of the same length)
   // differs written over it, before it is finished; unless `destination`
-  // holds `after` already (AddUnchanged). The copy is made by the kernel on
+  // holds `after` already (AddUnchanged): a `destination` that is `source`
+  // is taken to hold `before`, as it did when read. The copy is made by the kernel on
   // Linux where it can, which some file systems do by sharing the blocks; on
   // Windows it is read and written in chunks.
   Status AddPatchedCopy(const std::string& destination, const std::string& source,

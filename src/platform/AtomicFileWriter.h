@@ -4,6 +4,7 @@
 // the destination, made durable, and renamed over it.
 //
 //   Durability, AtomicFileWriter  the writer, filled from bytes or from a file
+//   CopyStaysInTheSystem          whether its copy passes through this process
 //   WriteFileAtomically           one file written and made durable on its own
 //   DurableFile, MakeDurableTogether, SyncFolders
 //                                 the one wait for the disk, and the folders'
@@ -120,6 +121,11 @@ class AtomicFileWriter {
   FILE* stream_ = nullptr;
   bool finished_ = false;
 };
+
+// Whether AtomicFileWriter::CopyFrom moves the bytes inside the system (by
+// the kernel's copy on Linux), rather than through this process: where it
+// does not, bytes that the caller holds already are cheaper written again.
+bool CopyStaysInTheSystem();
 
 // Writes `contents` to `destination` through an AtomicFileWriter, and waits
 // for it: its data, then its name, on disk before it returns.

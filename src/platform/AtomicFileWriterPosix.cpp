@@ -1,6 +1,7 @@
 // POSIX half of AtomicFileWriter.h, in the order of the header:
 //
-//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish, CopyIn
+//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish,
+//                     CopyStaysInTheSystem, CopyIn
 //   MakeDurableTogether, SyncFolders
 
 #include <fcntl.h>
@@ -160,6 +161,8 @@ Status CopyContents(int in, const std::string& source, int out, const std::strin
 }
 
 }  // namespace
+
+bool CopyStaysInTheSystem() { return true; }
 
 Status AtomicFileWriter::CopyIn(const std::string& source) {
   int in = -1;

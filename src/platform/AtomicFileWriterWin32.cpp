@@ -1,6 +1,7 @@
 // Windows half of AtomicFileWriter.h, in the order of the header:
 //
-//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish, CopyIn
+//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish,
+//                     CopyStaysInTheSystem, CopyIn
 //   MakeDurableTogether, SyncFolders
 
 #include <fcntl.h>
@@ -131,6 +132,8 @@ Status AtomicFileWriter::Publish() {
   if (carried != 0) SetFileAttributesW(destination.c_str(), carried);
   return Status::Ok();
 }
+
+bool CopyStaysInTheSystem() { return false; }
 
 Status AtomicFileWriter::CopyIn(const std::string& source) {
   if (IsFolder(source)) return IsAFolderStatus("Can't read", source);

@@ -224,6 +224,41 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
 
 // A read-only file is replaced all the same: the new file carries the mark,
 // or, for a file that the game must write, goes without it.
+// A backup is a copy of the file that was read and proven; a file that
+// changed length since is not copied, and the bytes read are kept instead.
+// A source that can't be opened is named, where the copy reads it (on
+// Windows the bytes read are written, and it is not read again).
+TEST(NewBackupsTest, ACopiedBackupHoldsTheBytesThatWereRead) {
+  struct Case {
+    const char* what;
+    std::string onDisk;  // the source when it is copied; none when empty
+  };
+  const Case cases[] = {
+      {"unchanged", "pristine"}, {"grown since", "pristine and more"}, {"missing", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchFolder folder("copied-backups");
+    const std::string source = folder.Path("game.bin");
+    if (!c.onDisk.empty()) {
+      ASSERT_TRUE(WriteFileAtomically(source, Bytes(c.onDisk)).ok());
+    }
+    const std::string backupFolder = folder.Path("Backup" MWP_SEP);
+    NewBackups backups(backupFolder, NewBackups::Before::kMissing);
+    Status status = backups.AddCopyOf("game.bin", source, Bytes("pristine"), "");
+    if (c.onDisk.empty() && CopyStaysInTheSystem()) {
+      ASSERT_FALSE(status.ok());
+      EXPECT_NE(status.message().find(source), std::string::npos) << status.message();
+      backups.TakeBack();
+      EXPECT_FALSE(DirExists(backupFolder));
+      continue;
+    }
+    ASSERT_TRUE(status.ok()) << status.message();
+    ASSERT_TRUE(WaitForDisk({&backups.staged()}).ok());
+    ASSERT_TRUE(backups.Publish().ok());
+    EXPECT_EQ(Contents(backupFolder + "game.bin"), Bytes("pristine"));
+  }
+}
+
 TEST(StagedFilesTest, AReadOnlyFileIsReplacedAndTheMarkCarriedOrDropped) {
   testing_support::ScratchFolder folder("staged");
   const struct {
