@@ -31,18 +31,20 @@ Status ChangedSinceSaved(const CheckedFile& checked, const char* what,
                            " is not the one that " + recordPath + " lists. " + kPutTheOwnFileBack);
 }
 
-// A backup that the record lists must be there, exactly as listed.
+// A backup that the record lists must be there, exactly as listed: its
+// digest is compared once `pending` is settled.
 Status CheckAgainstRecord(const BackupRecord::Entry& entry, CheckedFile& checked,
-                          PathKind backupKind, const std::string& recordPath) {
+                          PathKind backupKind, const CheckedFolder& folder,
+                          PendingDigests& pending) {
+  const std::string& recordPath = folder.recordPath;
   if (backupKind == PathKind::kMissing) {
     return Status::Error(StatusKind::kNotFound, checked.backup + " is missing, though " +
                                                     recordPath + " lists it as the game's own " +
                                                     checked.file->name + ". " + kPutTheOwnFileBack);
   }
   if (checked.bytes.size() != entry.length) return ChangedSinceSaved(checked, "length", recordPath);
-  checked.digest = ComputeSha256(checked.bytes.data(), checked.bytes.size());
-  if (ToHex(*checked.digest) != entry.digest)
-    return ChangedSinceSaved(checked, "SHA-256 digest", recordPath);
+  pending.Compare(folder.files.size(), checked.bytes, entry.digest,
+                  ChangedSinceSaved(checked, "SHA-256 digest", recordPath));
   return Status::Ok();
 }
 
@@ -55,6 +57,60 @@ Status ReadPristineCandidate(const std::string& path, uint64_t limit, std::vecto
 }
 
 }  // namespace
+
+void PendingDigests::Compare(size_t file, const std::vector<uint8_t>& bytes, std::string expected,
+                             Status mismatch) {
+  Step step;
+  step.kind = Step::Kind::kCompare;
+  step.file = file;
+  step.job = digests_.Add(bytes.data(), bytes.size());
+  step.expected = std::move(expected);
+  step.mismatch = std::move(mismatch);
+  steps_.push_back(std::move(step));
+}
+
+void PendingDigests::Save(size_t file, const std::vector<uint8_t>& bytes) {
+  Step step;
+  step.kind = Step::Kind::kSave;
+  step.file = file;
+  step.job = digests_.Add(bytes.data(), bytes.size());
+  steps_.push_back(std::move(step));
+}
+
+void PendingDigests::Absent(std::string name) {
+  Step step;
+  step.name = std::move(name);
+  steps_.push_back(std::move(step));
+}
+
+Status PendingDigests::Settle(CheckedFolder& folder) {
+  std::vector<Step> steps = std::move(steps_);
+  steps_.clear();
+  for (const Step& step : steps) {
+    if (step.kind == Step::Kind::kAbsent) {
+      folder.record.SetAbsent(step.name);
+      continue;
+    }
+    const Sha256Digest& digest = digests_.Wait(step.job);
+    // The file whose check failed is not among the files: only its
+    // comparison counts.
+    if (step.file < folder.files.size()) {
+      CheckedFile& checked = folder.files[step.file];
+      checked.digest = digest;
+      if (step.kind == Step::Kind::kSave) {
+        folder.record.SetSaved(checked.file->name, checked.bytes.size(), digest);
+      }
+    }
+    if (step.kind == Step::Kind::kCompare && ToHex(digest) != step.expected) return step.mismatch;
+  }
+  return Status::Ok();
+}
+
+Status PendingDigests::SettledBefore(const Status& refusal, CheckedFolder& folder) {
+  if (refusal.ok()) return refusal;
+  Status settled = Settle(folder);
+  return settled.ok() ? refusal : settled;
+}
 
 Status NoFileStatus(const std::string& path, PathKind kind) {
   return Status::Error(
@@ -184,7 +240,7 @@ Status LookUpCandidate(const GameFolderPaths::Pair& pair, const CheckedFolder& f
 // Reads the backup as the pristine copy and proves it: as long as the record
 // lists, with its digest, and a whole file of its kind that this tool did not
 // convert.
-Status ProveBackup(Candidate& candidate, const CheckedFolder& folder) {
+Status ProveBackup(Candidate& candidate, const CheckedFolder& folder, PendingDigests& pending) {
   CheckedFile& checked = candidate.checked;
   const BackupRecord::Entry* entry = candidate.entry;
   checked.pristine = CheckedFile::Pristine::kInBackup;
@@ -199,7 +255,7 @@ Status ProveBackup(Candidate& candidate, const CheckedFolder& folder) {
     if (!status.ok()) return status;
   }
   if (entry != nullptr) {
-    Status status = CheckAgainstRecord(*entry, checked, candidate.backupKind, folder.recordPath);
+    Status status = CheckAgainstRecord(*entry, checked, candidate.backupKind, folder, pending);
     if (!status.ok()) return status;
   }
   return RulesFor(checked.file->kind).prove(checked, checked.backup);
@@ -219,22 +275,22 @@ Status CheckNotPerhapsConverted(const CheckedFile& checked, const CheckedFolder&
           "the tool again");
 }
 
-void RecordSaved(CheckedFile& checked, CheckedFolder& folder) {
-  checked.digest = ComputeSha256(checked.bytes.data(), checked.bytes.size());
-  folder.record.SetSaved(checked.file->name, checked.bytes.size(), *checked.digest);
+// `checked`, the next of `folder.files`, is saved with its digest.
+void RecordSaved(const CheckedFile& checked, CheckedFolder& folder, PendingDigests& pending) {
+  pending.Save(folder.files.size(), checked.bytes);
   folder.recordChanged = true;
 }
 
-void RecordAbsent(const GameFile& file, CheckedFolder& folder) {
-  folder.record.SetAbsent(file.name);
+void RecordAbsent(const GameFile& file, CheckedFolder& folder, PendingDigests& pending) {
+  pending.Absent(file.name);
   folder.recordChanged = true;
 }
 
-}  // namespace
-
-Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
+// CheckPristineForRun, `candidate` holding the bytes until the digests are
+// settled.
+Status CheckForRun(const GameFolderPaths::Pair& pair, CheckedFolder& folder,
+                   PendingDigests& pending, Candidate& candidate) {
   const GameFile& file = *pair.file;
-  Candidate candidate;
   Status status = LookUpCandidate(pair, folder, candidate);
   if (!status.ok()) return status;
   CheckedFile& checked = candidate.checked;
@@ -243,17 +299,17 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
     // the record says there is none, so that a copy that Windows makes
     // later, at the game's first write after this run, holding this tool's
     // size, is never saved as the game's own.
-    if (candidate.entry == nullptr) RecordAbsent(file, folder);
+    if (candidate.entry == nullptr) RecordAbsent(file, folder, pending);
     return Status::Ok();
   }
   if (candidate.RecordedAbsent()) {
     checked.pristine = CheckedFile::Pristine::kNone;
   } else if (candidate.HasBackup()) {
-    status = ProveBackup(candidate, folder);
+    status = ProveBackup(candidate, folder, pending);
     if (!status.ok()) return status;
     // A backup of an earlier release, or of a run that was stopped before
     // it wrote the record: recorded as it is now.
-    if (candidate.entry == nullptr) RecordSaved(checked, folder);
+    if (candidate.entry == nullptr) RecordSaved(checked, folder, pending);
   } else if (file.kind == GameFileKind::kConfig && !file.inVirtualStore &&
              checked.gameKind != PathKind::kMissing && HoldsEarlierBackups(folder)) {
     // Backups without the configuration's, and a record that says nothing
@@ -269,7 +325,7 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
     if (status.ok()) status = RulesFor(checked.file->kind).prove(checked, checked.game);
     if (status.ok()) status = CheckNotPerhapsConverted(checked, folder);
     if (!status.ok()) return status;
-    RecordSaved(checked, folder);
+    RecordSaved(checked, folder, pending);
   } else if (file.required) {
     return Status::Error(StatusKind::kNotFound, checked.game + " not found, and " + checked.backup +
                                                     " holds no backup of it!");
@@ -277,20 +333,20 @@ Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& fol
     checked.pristine = CheckedFile::Pristine::kNone;
     // A file that no run makes is not listed: an undo would remove the
     // game's own, were it put there later.
-    if (MadeWhenMissing(file)) RecordAbsent(file, folder);
+    if (MadeWhenMissing(file)) RecordAbsent(file, folder, pending);
   }
   folder.files.push_back(std::move(checked));
   return Status::Ok();
 }
 
-Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& folder) {
+Status CheckForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& folder,
+                    PendingDigests& pending, Candidate& candidate) {
   const GameFile& file = *pair.file;
-  Candidate candidate;
   Status status = LookUpCandidate(pair, folder, candidate);
   if (!status.ok() || candidate.NoVirtualStoreCopy()) return status;
   CheckedFile& checked = candidate.checked;
   if (candidate.HasBackup() && !candidate.RecordedAbsent()) {
-    status = ProveBackup(candidate, folder);
+    status = ProveBackup(candidate, folder, pending);
     if (!status.ok()) return status;
   } else {
     checked.pristine = CheckedFile::Pristine::kNone;
@@ -307,6 +363,23 @@ Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& fo
   }
   folder.files.push_back(std::move(checked));
   return Status::Ok();
+}
+
+}  // namespace
+
+// A refusal waits for the digests of the files checked before, and of this
+// one while its bytes are still there: a backup that changed is refused as
+// such first.
+Status CheckPristineForRun(const GameFolderPaths::Pair& pair, CheckedFolder& folder,
+                           PendingDigests& pending) {
+  Candidate candidate;
+  return pending.SettledBefore(CheckForRun(pair, folder, pending, candidate), folder);
+}
+
+Status CheckPristineForUndo(const GameFolderPaths::Pair& pair, CheckedFolder& folder,
+                            PendingDigests& pending) {
+  Candidate candidate;
+  return pending.SettledBefore(CheckForUndo(pair, folder, pending, candidate), folder);
 }
 
 }  // namespace mwp

@@ -35,10 +35,13 @@ Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
   Status status = PrepareFolder(paths, folder, found);
   if (!status.ok()) return status;
   if (!found) folder.recordChanged = true;
+  PendingDigests pending;
   for (const GameFolderPaths::Pair& pair : paths.files) {
-    status = CheckPristineForRun(pair, folder);
+    status = CheckPristineForRun(pair, folder, pending);
     if (!status.ok()) return status;
   }
+  status = pending.Settle(folder);
+  if (!status.ok()) return status;
 
   std::set<std::string> folders = {paths.gameFolder};
   bool backupsToMake = folder.recordChanged;
@@ -80,9 +83,10 @@ Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
   Status status = PrepareFolder(paths, folder, found);
   if (!status.ok()) return status;
   std::set<std::string> folders;
+  PendingDigests pending;
   for (const GameFolderPaths::Pair& pair : paths.files) {
     const size_t before = folder.files.size();
-    status = CheckPristineForUndo(pair, folder);
+    status = CheckPristineForUndo(pair, folder, pending);
     if (!status.ok()) return status;
     if (folder.files.size() == before) continue;
     const CheckedFile& checked = folder.files.back();
@@ -92,9 +96,11 @@ Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
                          (checked.gameExists && folder.record.Find(pair.file->name) != nullptr);
     if (!touched || IsGoneFromVirtualStore(checked)) continue;
     folders.insert(FolderOf(checked.game));
-    status = CheckReplaceableGameFile(checked);
+    status = pending.SettledBefore(CheckReplaceableGameFile(checked), folder);
     if (!status.ok()) return status;
   }
+  status = pending.Settle(folder);
+  if (!status.ok()) return status;
   return CheckFolders(folders);
 }
 

@@ -233,18 +233,28 @@ TEST_F(FaultTest, AHardLinkedExecutableBackupIsRefused) {
 
 // A backup that went missing or changed after the first run is never
 // replaced by the converted game file, nor used as it is: the run names it and
-// says what to do, and changes nothing.
+// says what to do, and changes nothing. Where more is wrong, the refusal is of
+// the first file found wrong, in the order in which the files are checked,
+// each whole: a changed backup is refused as changed, even where it no longer
+// reads as its kind either.
 TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
   struct Case {
     const char* name;
     std::string backup;  // in Backup/
     bool deleted;        // or one byte flipped
+    size_t flipped;      // which one; past the end: the middle one
     const char* reason;
+    const char* alsoDeleted;  // a backup checked after it, or null
   };
+  constexpr size_t kMiddle = SIZE_MAX;
   const Case cases[] = {
-      {"DeletedExecutableBackup", "Morvessan.exe", true, "is missing, though"},
-      {"FlippedByteInABackground", "Background 02.seq16", false,
-       "has changed since it was saved: its SHA-256 digest"},
+      {"DeletedExecutableBackup", "Morvessan.exe", true, 0, "is missing, though", nullptr},
+      {"FlippedByteInABackground", "Background 02.seq16", false, kMiddle,
+       "has changed since it was saved: its SHA-256 digest", nullptr},
+      {"ExecutableBackupWithoutItsSignature", "Morvessan.exe", false, 0,
+       "has changed since it was saved: its SHA-256 digest", nullptr},
+      {"ChangedExecutableBackupAndAMissingBackground", "Morvessan.exe", false, kMiddle,
+       "has changed since it was saved: its SHA-256 digest", "Background 07.seq16"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,8 +266,14 @@ TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
       ASSERT_EQ(unlink(backup.c_str()), 0);
     } else {
       std::vector<uint8_t> flipped = saved;
-      flipped[flipped.size() / 2] ^= 0x01;
+      flipped[c.flipped < flipped.size() ? c.flipped : flipped.size() / 2] ^= 0x01;
       WriteBytes(backup, flipped);
+    }
+    std::vector<uint8_t> alsoSaved;
+    if (c.alsoDeleted != nullptr) {
+      const std::string other = game_ + "Backup/" + c.alsoDeleted;
+      alsoSaved = ReadBytes(other);
+      ASSERT_EQ(unlink(other.c_str()), 0);
     }
     const Files before = Snapshot(game_);
 
@@ -270,6 +286,7 @@ TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
       EXPECT_TRUE(Snapshot(game_) == before) << mode;
     }
     WriteBytes(backup, saved);
+    if (c.alsoDeleted != nullptr) WriteBytes(game_ + "Backup/" + c.alsoDeleted, alsoSaved);
     ExpectMendedRunIsClean();
   }
 }
