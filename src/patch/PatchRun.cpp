@@ -28,7 +28,8 @@ bool CheckArchiveExtracted(const GameFolderPaths& paths, RunReporter& reporter) 
 
 // A patch run in the stages of StagedRun: the game files staged from their
 // pristine copies, proven by the checks, and the backups still missing
-// written from the same bytes.
+// written from the same bytes. The digests of the pristine copies are taken
+// on a second thread while the files are staged.
 class Run : public StagedRun {
  public:
   Run(const PatchRequest& request, RunReporter& reporter)
@@ -38,11 +39,15 @@ class Run : public StagedRun {
   bool CheckRequest() override;
   Status Check() override;
   Status Stage() override;
+  Status FinishChecks() override;
   Status StageBackups();
+  Status StageRecord();
   Status StageGameFiles();
 
   const PatchRequest& request_;
   TargetResolution target_;
+  // After checked_, whose bytes it hashes, so that it goes first.
+  PendingDigests pending_;
 };
 
 bool Run::CheckRequest() {
@@ -61,9 +66,11 @@ bool Run::CheckRequest() {
   return true;
 }
 
-Status Run::Check() {
-  Status status = CheckGameFolderBeforeChanges(paths_, checked_);
-  if (!status.ok()) return status;
+Status Run::Check() { return CheckGameFolderBeforeChanges(paths_, checked_, pending_); }
+
+Status Run::FinishChecks() {
+  Status status = pending_.Settle(checked_);
+  if (!status.ok()) return Refusal(status, Retry::kPressApply);
   reporter_.Note(
       std::string("Pristine ") + kExecutableName + ": " +
       ContentFingerprint(checked_.Of(kExecutableName).bytes, checked_.Of(kExecutableName).digest) +
@@ -71,15 +78,19 @@ Status Run::Check() {
   return status;
 }
 
+// The record, which the digests complete, is staged last where it goes with
+// the new backups, so that they are taken while the game files are staged.
 Status Run::Stage() {
+  const bool recordWithTheBackups = new_backups().InNewFolder();
   Status status = StageBackups();
+  if (status.ok() && !recordWithTheBackups) status = StageRecord();
   if (status.ok()) status = StageGameFiles();
+  if (status.ok() && recordWithTheBackups) status = StageRecord();
   return status;
 }
 
 // The backups still missing, written from the bytes that the checks read and
-// proved, each keeping its game file's mode; and the record that vouches for
-// them.
+// proved, each keeping its game file's mode.
 Status Run::StageBackups() {
   for (const CheckedFile& file : checked_.files) {
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
@@ -89,7 +100,15 @@ Status Run::StageBackups() {
         new_backups().AddCopyOf(FileNameOf(file.backup), file.game, file.bytes, file.game);
     if (!status.ok()) return status;
   }
+  return Status::Ok();
+}
+
+// The record that vouches for the backups. A mismatch of the digests ends the
+// staging; FinishChecks refuses the run with it.
+Status Run::StageRecord() {
   if (!checked_.recordChanged) return Status::Ok();
+  Status status = pending_.Settle(checked_);
+  if (!status.ok()) return status;
   const std::string text = checked_.record.Format();
   const std::vector<uint8_t> record(text.begin(), text.end());
   if (new_backups().InNewFolder()) {
@@ -103,8 +122,8 @@ Status Run::StageBackups() {
 // Each game file staged by the rules of its kind, the kinds in the run's
 // order.
 Status Run::StageGameFiles() {
-  reporter_.Log("Patching resources...\n");
-  RunStaging run{target_, request_.fullscreen, checked_, staged_, reporter_, heldMessages_};
+  staging_log().Log("Patching resources...\n");
+  RunStaging run{target_, request_.fullscreen, checked_, staged_, staging_log(), heldMessages_};
   for (GameFileKind kind : kRunStagingOrder) {
     const GameFileRules& rules = RulesFor(kind);
     if (rules.stage == nullptr) continue;

@@ -84,6 +84,7 @@ void PendingDigests::Absent(std::string name) {
 }
 
 Status PendingDigests::Settle(CheckedFolder& folder) {
+  if (!mismatch_.ok()) return mismatch_;
   std::vector<Step> steps = std::move(steps_);
   steps_.clear();
   for (const Step& step : steps) {
@@ -101,7 +102,10 @@ Status PendingDigests::Settle(CheckedFolder& folder) {
         folder.record.SetSaved(checked.file->name, checked.bytes.size(), digest);
       }
     }
-    if (step.kind == Step::Kind::kCompare && ToHex(digest) != step.expected) return step.mismatch;
+    if (step.kind == Step::Kind::kCompare && ToHex(digest) != step.expected) {
+      mismatch_ = step.mismatch;
+      return mismatch_;
+    }
   }
   return Status::Ok();
 }

@@ -34,7 +34,7 @@ class PendingDigests {
   void Absent(std::string name);
 
   // Gives each checked file its digest and completes the record, in order;
-  // the first mismatch ends it.
+  // the first mismatch ends it, and is given again by every later call.
   Status Settle(CheckedFolder& folder);
   // `refusal`, of a file checked after those pending, unless one of those
   // fails first (Settle); Ok stays Ok, and nothing is settled.
@@ -53,6 +53,7 @@ class PendingDigests {
 
   BackgroundDigests digests_;
   std::vector<Step> steps_;
+  Status mismatch_;  // the first, once settled
 };
 
 // The refusal of `path`, which is of the kind `kind` where a file should be.

@@ -30,18 +30,18 @@ Status PrepareFolder(const GameFolderPaths& paths, CheckedFolder& folder, bool& 
   return ReadRecord(folder, recordFound);
 }
 
-Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
+// Every refusal after the pristine copies waits for their digests
+// (PendingDigests::SettledBefore).
+Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder,
+                          PendingDigests& pending) {
   bool found = false;
   Status status = PrepareFolder(paths, folder, found);
   if (!status.ok()) return status;
   if (!found) folder.recordChanged = true;
-  PendingDigests pending;
   for (const GameFolderPaths::Pair& pair : paths.files) {
     status = CheckPristineForRun(pair, folder, pending);
     if (!status.ok()) return status;
   }
-  status = pending.Settle(folder);
-  if (!status.ok()) return status;
 
   std::set<std::string> folders = {paths.gameFolder};
   bool backupsToMake = folder.recordChanged;
@@ -55,27 +55,30 @@ Status CheckBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
       continue;
     }
     folders.insert(FolderOf(checked.game));
-    status = CheckReplaceableGameFile(checked);
+    status = pending.SettledBefore(CheckReplaceableGameFile(checked), folder);
     if (!status.ok()) return status;
   }
   if (backupsToMake && !folder.backupFolderExists) {
     // The backup folder is still to be made in the game folder.
     status = CheckFolderWritable(paths.gameFolder);
     if (!status.ok()) {
-      return Status::Error(
-          status.kind(),
-          "Can't create directory: " + folder.backupFolder + " (" + status.reason() + ")",
-          status.reason());
+      return pending.SettledBefore(Status::Error(status.kind(),
+                                                 "Can't create directory: " + folder.backupFolder +
+                                                     " (" + status.reason() + ")",
+                                                 status.reason()),
+                                   folder);
     }
   }
   if (backupsToMake && folder.backupFolderExists) folders.insert(folder.backupFolder);
   // The record is rewritten by a rename over it, as a game file is replaced.
   if (folder.recordChanged && FileExists(folder.recordPath)) {
-    status = CheckReplaceableFile(folder.recordPath, ReadOnlyMark::kCarried,
-                                  std::string(kBackupFolderName) + kBackupRecordName);
+    status = pending.SettledBefore(
+        CheckReplaceableFile(folder.recordPath, ReadOnlyMark::kCarried,
+                             std::string(kBackupFolderName) + kBackupRecordName),
+        folder);
     if (!status.ok()) return status;
   }
-  return CheckFolders(folders);
+  return pending.SettledBefore(CheckFolders(folders), folder);
 }
 
 Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
@@ -106,8 +109,9 @@ Status CheckBeforeRestore(const GameFolderPaths& paths, CheckedFolder& folder) {
 
 }  // namespace
 
-Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder) {
-  Status status = CheckBeforeChanges(paths, folder);
+Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder,
+                                    PendingDigests& pending) {
+  Status status = CheckBeforeChanges(paths, folder, pending);
   return status.ok() ? status : Refusal(status, Retry::kPressApply);
 }
 

@@ -6,6 +6,7 @@
 #include "base/Status.h"
 #include "patch/CheckedFolder.h"
 #include "patch/GameFolderPaths.h"
+#include "patch/PristineCopies.h"
 #include "patch/RunMessages.h"
 
 namespace mwp {
@@ -24,8 +25,12 @@ namespace mwp {
 // - every game file the run replaces, or its undo puts back, can be written
 //   and replaced, and every folder either writes into lets it create and
 //   remove files.
-// The error is the message to show.
-Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder);
+// The error is the message to show. The digests are left in `pending`, so
+// that they are taken while the run stages its files: the checks are whole
+// once it is settled, and a mismatch is a refusal to show as this one's
+// (Refusal with Retry::kPressApply).
+Status CheckGameFolderBeforeChanges(const GameFolderPaths& paths, CheckedFolder& folder,
+                                    PendingDigests& pending);
 
 // The same for putting the backups back: the record and the backups agree,
 // each backup present is a whole file of its kind, and each game file that is

@@ -18,18 +18,38 @@ bool StagedRun::Execute() {
   if (cutOffSwap_) reporter_.Log(CutOffSwapLine(words_));
   RemoveLeftoverTemporaries(paths_);
   Status checks = Check();
-  if (!checks.ok()) {
-    // A probe of the write checks whose removal failed goes with the other
-    // leftovers, if it will go now.
-    RemoveLeftoverTemporaries(paths_);
-    reporter_.ShowMessage(checks.message());
-    return false;
-  }
+  if (!checks.ok()) return RefuseAfterChecks(checks);
   newBackups_ = std::make_unique<NewBackups>(checked_.backupFolder, BackupFolderBefore());
   Status status = Stage();
+  checks = FinishChecks();
+  if (!checks.ok()) return RefuseAfterChecks(checks);
+  stagingLog_.PassOn(reporter_);
   PublishOutcome outcome;
   if (status.ok()) status = Publish(outcome);
   return Report(status, outcome);
+}
+
+void StagedRun::HeldLines::PassOn(RunReporter& reporter) {
+  for (const Line& line : lines_) {
+    if (line.note) {
+      reporter.Note(line.text);
+    } else {
+      reporter.Log(line.text);
+    }
+  }
+  lines_.clear();
+}
+
+bool StagedRun::RefuseAfterChecks(const Status& refusal) {
+  staged_.DiscardAll();
+  if (newBackups_) newBackups_->TakeBack();
+  stagingLog_.Forget();
+  heldMessages_.clear();
+  // A probe of the write checks whose removal failed goes with the other
+  // leftovers, if it will go now.
+  RemoveLeftoverTemporaries(paths_);
+  reporter_.ShowMessage(refusal.message());
+  return false;
 }
 
 NewBackups::Before StagedRun::BackupFolderBefore() const {

@@ -253,6 +253,9 @@ TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
        "has changed since it was saved: its SHA-256 digest", nullptr},
       {"ExecutableBackupWithoutItsSignature", "Morvessan.exe", false, 0,
        "has changed since it was saved: its SHA-256 digest", nullptr},
+      // Still a whole executable: only the digest shows the change.
+      {"FlippedByteInTheExecutableBackup", "Morvessan.exe", false, kMiddle,
+       "has changed since it was saved: its SHA-256 digest", nullptr},
       {"ChangedExecutableBackupAndAMissingBackground", "Morvessan.exe", false, kMiddle,
        "has changed since it was saved: its SHA-256 digest", "Background 07.seq16"},
   };
@@ -281,6 +284,8 @@ TEST_F(FaultTest, AMissingOrChangedBackupIsRefused) {
       CommandResult run = Cli("--game-dir " + Quote(game_) + " " + mode);
 
       ExpectFailure(run, "Error! " + backup + " " + c.reason);
+      // Refused by the checks: nothing of a staging is logged.
+      EXPECT_EQ(run.out, "");
       EXPECT_NE(run.err.find("Put the game's own file back there"), std::string::npos) << run.err;
       EXPECT_NE(run.err.find("Nothing was changed."), std::string::npos) << run.err;
       EXPECT_TRUE(Snapshot(game_) == before) << mode;
