@@ -18,6 +18,7 @@ AtomicFileWriter& StagedFiles::Add(const std::string& destination, const NewFile
   writers_.push_back(
       std::make_unique<AtomicFileWriter>(destination, Durability::kBatched, traits.mark));
   AtomicFileWriter& writer = *writers_.back();
+  writer.FlushEarlyWith(flush_);
   if (!traits.modeFrom.empty()) writer.TakeModeFrom(traits.modeFrom);
   if (!traits.shownAs.empty()) writer.ShowAs(traits.shownAs);
   return writer;
@@ -186,7 +187,9 @@ Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::st
 std::vector<DurableFile> StagedFiles::FilesToMakeDurable() const {
   std::vector<DurableFile> files;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    if (writer->finished()) files.push_back({writer->temporaryPath(), writer->shown()});
+    if (writer->finished() && !writer->handedToFlush()) {
+      files.push_back({writer->temporaryPath(), writer->shown()});
+    }
   }
   // A file left as it is may still be on its way to disk from an earlier
   // run that was stopped: it goes with the others.
@@ -201,12 +204,15 @@ bool StagedFiles::AllFinished() const {
 }
 
 Status WaitForDisk(std::initializer_list<StagedFiles*> sets) {
+  Status status;
   std::vector<DurableFile> files;
-  for (const StagedFiles* set : sets) {
+  for (StagedFiles* set : sets) {
+    const Status flushed = set->flush_.Wait();
+    if (status.ok()) status = flushed;
     const std::vector<DurableFile> more = set->FilesToMakeDurable();
     files.insert(files.end(), more.begin(), more.end());
   }
-  const Status status = MakeDurableTogether(files);
+  if (status.ok()) status = MakeDurableTogether(files);
   for (StagedFiles* set : sets) {
     // A writer finished later was not waited for.
     set->onDisk_ = status.ok() && set->AllFinished();

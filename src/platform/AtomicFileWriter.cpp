@@ -23,6 +23,9 @@ AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durabilit
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
+  // The flush lets go of the file before it is removed.
+  if (flush_ != nullptr) flush_->Withdraw(ticket_);
+  ticket_ = 0;
   if (stream_ != nullptr) {
     std::fclose(stream_);
     stream_ = nullptr;
@@ -41,6 +44,7 @@ std::string AtomicFileWriter::DetachFinished() {
   std::string path = std::move(temporaryPath_);
   temporaryPath_.clear();
   finished_ = false;
+  ticket_ = 0;  // the caller owns the file now; a flush under way goes on
   return path;
 }
 
@@ -82,6 +86,10 @@ Status AtomicFileWriter::Finish() {
     Status status = ErrnoStatus("Can't write", shown());
     Discard();
     return status;
+  }
+  if (durability_ == Durability::kBatched && flush_ != nullptr) {
+    flush_->Withdraw(ticket_);
+    ticket_ = flush_->Hand(stream_, shown());
   }
   Status status = SyncAndCloseStream();
   if (!status.ok()) {

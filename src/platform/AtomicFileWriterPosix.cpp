@@ -100,7 +100,8 @@ Status AtomicFileWriter::SyncAndCloseStream() {
   std::fclose(stream_);
   stream_ = nullptr;
   if (fd < 0) return ErrnoStatus("Can't write", shown());
-  return SyncAndClose(fd, destination_, durability_);
+  // A file handed to the background flush is written back by its fsync.
+  return SyncAndClose(fd, destination_, ticket_ != 0 ? Durability::kRegenerable : durability_);
 }
 
 Status AtomicFileWriter::Publish() {

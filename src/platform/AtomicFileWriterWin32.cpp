@@ -74,10 +74,12 @@ int SeekStream(FILE* stream, uint64_t position) {
 }
 
 // The stream is flushed; its data goes to disk as the durability asks. A
-// batched file is flushed here too: Windows has no cheaper way to promise
-// that its data is on disk before it is renamed into place.
+// batched file is flushed here too, unless the background flush has it:
+// Windows has no cheaper way to promise that its data is on disk before it
+// is renamed into place.
 Status AtomicFileWriter::SyncAndCloseStream() {
-  if (durability_ != Durability::kRegenerable && !FlushFileBuffers(StreamHandle(stream_))) {
+  if (durability_ != Durability::kRegenerable && ticket_ == 0 &&
+      !FlushFileBuffers(StreamHandle(stream_))) {
     Status status = LastErrorStatus("Can't write", shown());
     std::fclose(stream_);
     stream_ = nullptr;
@@ -163,8 +165,9 @@ Status AtomicFileWriter::CopyIn(const std::string& source) {
   return status;
 }
 
-// Each batched file was flushed when it was finished, and each rename is
-// written through; Windows has no folder to flush.
+// Each batched file was flushed when it was finished, or by the background
+// flush that its writer handed it to, and each rename is written through;
+// Windows has no folder to flush.
 Status MakeDurableTogether(const std::vector<DurableFile>&) { return Status::Ok(); }
 Status SyncFolders(const std::vector<std::string>&) { return Status::Ok(); }
 

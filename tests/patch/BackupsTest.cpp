@@ -148,7 +148,9 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
 }
 
 // One wait serves several sets; a file that cannot be made durable is named by
-// its game file, not by its temporary name.
+// its game file. A staged file whose flush fails is named so too, not by its
+// temporary name (FaultTest.AFailedFlushIsNamedByItsGameFileAndChangesNothing):
+// here a file left as it was is gone by the wait.
 TEST(StagedFilesTest, OneWaitForSeveralSetsNamesTheGameFileThatFailed) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows flushes each file as it is finished; nothing is left to wait for";
@@ -158,13 +160,13 @@ TEST(StagedFilesTest, OneWaitForSeveralSetsNamesTheGameFileThatFailed) {
   StagedFiles games;
   ASSERT_TRUE(backups.AddContents(folder.Path("backup"), "backup", 6).ok());
   ASSERT_TRUE(games.AddContents(folder.Path("game"), "game", 4).ok());
-  ASSERT_TRUE(RemoveFile(folder.Path(StagedNameOf(folder, "game"))).ok());
+  games.AddUnchanged(folder.Path("unchanged"));
 
   Status status = WaitForDisk({&backups, &games});
 
   ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(folder.Path("game")), std::string::npos) << status.message();
-  EXPECT_EQ(status.message().find(".mwp-tmp"), std::string::npos) << status.message();
+  EXPECT_EQ(status.message().rfind("Can't write " + folder.Path("unchanged") + ": ", 0), 0u)
+      << status.message();
 }
 
 // A swap that fails half-way puts back the files already swapped: the one
