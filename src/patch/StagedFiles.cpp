@@ -77,29 +77,35 @@ Status PutBack(std::vector<Swapped>& swapped) {
 // `after` differs from it; both have the same length.
 Status WriteDifferences(AtomicFileWriter& writer, const std::vector<uint8_t>& before,
                         const std::vector<uint8_t>& after) {
-  // The patches touch about a thousand bytes of three million: equal blocks
-  // are passed over whole.
+  // The patches touch about a thousand bytes of three million, in a few
+  // hundred short runs: equal blocks are passed over whole, and each block
+  // that differs is written from its first differing byte to its last, the
+  // equal bytes between written again as they are. A span that reaches into
+  // the next block that differs goes with it in one write; a block that does
+  // not differ is never written.
   constexpr size_t kBlock = 4096;
-  for (size_t at = 0; at < after.size();) {
-    const size_t block = std::min(kBlock, after.size() - at);
-    if (std::memcmp(before.data() + at, after.data() + at, block) == 0) {
-      at += block;
+  size_t spanStart = 0;
+  size_t spanEnd = 0;  // none while spanEnd == spanStart
+  for (size_t at = 0; at < after.size(); at += kBlock) {
+    const size_t blockEnd = std::min(at + kBlock, after.size());
+    if (std::memcmp(before.data() + at, after.data() + at, blockEnd - at) == 0) continue;
+    size_t first = at;
+    while (before[first] == after[first]) ++first;
+    size_t end = blockEnd;
+    while (before[end - 1] == after[end - 1]) --end;
+    if (spanEnd != spanStart && spanEnd + kBlock > at) {
+      spanEnd = end;  // the span so far ends in the block before
       continue;
     }
-    const size_t blockEnd = at + block;
-    while (at < blockEnd) {
-      if (before[at] == after[at]) {
-        ++at;
-        continue;
-      }
-      size_t end = at;
-      while (end < after.size() && before[end] != after[end]) ++end;
-      Status status = writer.WriteAt(at, after.data() + at, end - at);
+    if (spanEnd != spanStart) {
+      Status status = writer.WriteAt(spanStart, after.data() + spanStart, spanEnd - spanStart);
       if (!status.ok()) return status;
-      at = end;
     }
+    spanStart = first;
+    spanEnd = end;
   }
-  return Status::Ok();
+  if (spanEnd == spanStart) return Status::Ok();
+  return writer.WriteAt(spanStart, after.data() + spanStart, spanEnd - spanStart);
 }
 
 // Whether the file at `path` holds exactly `contents` already, as a run

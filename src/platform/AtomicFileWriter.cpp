@@ -65,9 +65,7 @@ Status AtomicFileWriter::WriteAt(uint64_t position, const void* data, size_t siz
     return ErrnoStatus("Can't write", shown());
   }
   errno = 0;
-  if (SeekStream(stream_, position) != 0 ||
-      (size != 0 && std::fwrite(data, 1, size, stream_) != size) ||
-      std::fseek(stream_, 0, SEEK_END) != 0) {
+  if (size != 0 && WriteStreamAt(stream_, position, data, size) != 0) {
     if (errno == 0) errno = EIO;
     return ErrnoStatus("Can't write", shown());
   }

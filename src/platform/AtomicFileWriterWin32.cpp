@@ -1,6 +1,6 @@
 // Windows half of AtomicFileWriter.h, in the order of the header:
 //
-//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish,
+//   AtomicFileWriter: Create, WriteStreamAt, SyncAndCloseStream, Publish,
 //                     CopyStaysInTheSystem, CopyIn
 //   MakeDurableTogether, SyncFolders
 
@@ -69,8 +69,15 @@ Status AtomicFileWriter::Create() {
   return WindowsStatus("Can't write", shown(), ERROR_FILE_EXISTS);
 }
 
-int SeekStream(FILE* stream, uint64_t position) {
-  return _fseeki64(stream, static_cast<__int64>(position), SEEK_SET);
+// Through the stream, there and back: a positioned WriteFile would move the
+// handle's file pointer under the runtime's descriptor, which the stream's
+// next write goes on from.
+int WriteStreamAt(FILE* stream, uint64_t position, const void* data, size_t size) {
+  if (_fseeki64(stream, static_cast<__int64>(position), SEEK_SET) != 0 ||
+      std::fwrite(data, 1, size, stream) != size) {
+    return -1;
+  }
+  return _fseeki64(stream, 0, SEEK_END);
 }
 
 // The stream is flushed; its data goes to disk as the durability asks. A

@@ -288,6 +288,35 @@ TEST(StagedFilesTest, AReadOnlyFileIsReplacedAndTheMarkCarriedOrDropped) {
   }
 }
 
+// A patched copy holds exactly the patched bytes, wherever they differ: across
+// the boundary of two blocks, far apart in one block, in blocks next to each
+// other and in the file's last byte, with a block between that is the same.
+TEST(StagedFilesTest, APatchedCopyHoldsExactlyThePatchedBytes) {
+  testing_support::ScratchFolder folder("staged");
+  std::vector<uint8_t> before(4 * 4096 + 5);
+  for (size_t at = 0; at < before.size(); ++at)
+    before[at] = static_cast<uint8_t>(at * 7 + at / 251);
+  const std::vector<std::vector<size_t>> kChanged = {
+      {4094, 4095, 4096, 4097, 5000, 9000, 11000, before.size() - 1},
+      {0},
+      {before.size() - 1},
+      {4095, 4096},
+  };
+  const std::string source = folder.Write("source", before);
+  for (const std::vector<size_t>& changed : kChanged) {
+    SCOPED_TRACE(testing::PrintToString(changed));
+    std::vector<uint8_t> after = before;
+    for (size_t at : changed) after[at] = static_cast<uint8_t>(~after[at]);
+    ASSERT_TRUE(WriteFileAtomically(folder.Path("patched"), Bytes("old")).ok());
+    StagedFiles staged;
+    ASSERT_TRUE(staged.AddPatchedCopy(folder.Path("patched"), source, before, after).ok());
+    PublishOutcome outcome;
+    ASSERT_TRUE(staged.PublishAll(outcome).ok());
+    EXPECT_TRUE(Contents(folder.Path("patched")) == after);
+  }
+  EXPECT_EQ(Contents(source), before);
+}
+
 // A removal is part of the swap: done after the files are in place.
 TEST(StagedFilesTest, ARemovalGoesWithTheSwap) {
   testing_support::ScratchFolder folder("staged");
