@@ -1,6 +1,7 @@
 #include "patch/StagedFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -280,27 +281,34 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
   outcome.state = PublishOutcome::State::kComplete;
   // The second names are no longer needed once the swap is complete. They go
   // while the folders are forced to disk: freeing a replaced file's blocks
-  // keeps the file system busy about as long as that wait.
-  std::vector<Status> notRemoved;
-  const auto removeKept = [&swapped, &notRemoved] {
-    for (const Swapped& swap : swapped) {
-      if (swap.kept.empty()) continue;  // a new file replaced nothing
-      Status removed = RemoveFile(swap.kept);
-      if (!removed.ok()) notRemoved.push_back(removed);
+  // keeps the file system busy about as long as that wait. A second thread
+  // starts on them at once, and this one joins it once the folders are on
+  // disk, each taking the next name not taken: freeing one file's blocks
+  // waits for the disk as much as for the processor, so two go faster.
+  std::vector<Status> removed(swapped.size());
+  std::atomic<size_t> next{0};
+  const auto removeKept = [&swapped, &removed, &next] {
+    for (size_t at = next++; at < swapped.size(); at = next++) {
+      // A new file replaced nothing.
+      if (!swapped[at].kept.empty()) removed[at] = RemoveFile(swapped[at].kept);
     }
   };
   std::thread removal;
   try {
     removal = std::thread(removeKept);
   } catch (const std::system_error&) {
-    removeKept();  // no thread to be had: one after the other
+    // No thread to be had: this one does them all, after the folders.
   }
   // The new names on disk too, before the run says it is done. Every file is
   // whole, old or new, whatever the folder remembers after a power cut; but
   // which of the two it is, is not known until the folders are on disk.
   Status synced = SyncFolders(folders);
+  removeKept();
   if (removal.joinable()) removal.join();
-  outcome.leftovers = std::move(notRemoved);
+  // In the order of the swaps, whichever thread met them.
+  for (Status& status : removed) {
+    if (!status.ok()) outcome.leftovers.push_back(std::move(status));
+  }
   return synced;
 }
 
