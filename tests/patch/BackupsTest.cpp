@@ -187,7 +187,9 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(staged.AddContents(folder.Path("b"), "new b", 5).ok());
   ASSERT_TRUE(staged.AddContents(folder.Path("c"), "new c", 5).ok());
   // The last rename fails: on Windows another program holds its new file; a
-  // folder in the place of that file does it elsewhere.
+  // folder in the place of that file does it elsewhere. The files are on disk
+  // first, as in a run, so that the flush has let go of them.
+  ASSERT_TRUE(WaitForDisk({&staged}).ok());
   const std::string planted = folder.Path(StagedNameOf(folder, "c"));
 #ifdef _WIN32
   HANDLE held = CreateFileW(std::filesystem::u8path(planted).wstring().c_str(), GENERIC_READ, 0,
