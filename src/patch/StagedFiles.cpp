@@ -1,6 +1,7 @@
 #include "patch/StagedFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -18,6 +19,7 @@ AtomicFileWriter& StagedFiles::Add(const std::string& destination, const NewFile
   writers_.push_back(
       std::make_unique<AtomicFileWriter>(destination, Durability::kBatched, traits.mark));
   AtomicFileWriter& writer = *writers_.back();
+  writer.FlushEarlyWith(flush_);
   if (!traits.modeFrom.empty()) writer.TakeModeFrom(traits.modeFrom);
   if (!traits.shownAs.empty()) writer.ShowAs(traits.shownAs);
   return writer;
@@ -76,29 +78,35 @@ Status PutBack(std::vector<Swapped>& swapped) {
 // `after` differs from it; both have the same length.
 Status WriteDifferences(AtomicFileWriter& writer, const std::vector<uint8_t>& before,
                         const std::vector<uint8_t>& after) {
-  // The patches touch about a thousand bytes of three million: equal blocks
-  // are passed over whole.
+  // The patches touch about a thousand bytes of three million, in a few
+  // hundred short runs: equal blocks are passed over whole, and each block
+  // that differs is written from its first differing byte to its last, the
+  // equal bytes between written again as they are. A span that reaches into
+  // the next block that differs goes with it in one write; a block that does
+  // not differ is never written.
   constexpr size_t kBlock = 4096;
-  for (size_t at = 0; at < after.size();) {
-    const size_t block = std::min(kBlock, after.size() - at);
-    if (std::memcmp(before.data() + at, after.data() + at, block) == 0) {
-      at += block;
+  size_t spanStart = 0;
+  size_t spanEnd = 0;  // none while spanEnd == spanStart
+  for (size_t at = 0; at < after.size(); at += kBlock) {
+    const size_t blockEnd = std::min(at + kBlock, after.size());
+    if (std::memcmp(before.data() + at, after.data() + at, blockEnd - at) == 0) continue;
+    size_t first = at;
+    while (before[first] == after[first]) ++first;
+    size_t end = blockEnd;
+    while (before[end - 1] == after[end - 1]) --end;
+    if (spanEnd != spanStart && spanEnd + kBlock > at) {
+      spanEnd = end;  // the span so far ends in the block before
       continue;
     }
-    const size_t blockEnd = at + block;
-    while (at < blockEnd) {
-      if (before[at] == after[at]) {
-        ++at;
-        continue;
-      }
-      size_t end = at;
-      while (end < after.size() && before[end] != after[end]) ++end;
-      Status status = writer.WriteAt(at, after.data() + at, end - at);
+    if (spanEnd != spanStart) {
+      Status status = writer.WriteAt(spanStart, after.data() + spanStart, spanEnd - spanStart);
       if (!status.ok()) return status;
-      at = end;
     }
+    spanStart = first;
+    spanEnd = end;
   }
-  return Status::Ok();
+  if (spanEnd == spanStart) return Status::Ok();
+  return writer.WriteAt(spanStart, after.data() + spanStart, spanEnd - spanStart);
 }
 
 // Whether the file at `path` holds exactly `contents` already, as a run
@@ -186,7 +194,9 @@ Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::st
 std::vector<DurableFile> StagedFiles::FilesToMakeDurable() const {
   std::vector<DurableFile> files;
   for (const std::unique_ptr<AtomicFileWriter>& writer : writers_) {
-    if (writer->finished()) files.push_back({writer->temporaryPath(), writer->shown()});
+    if (writer->finished() && !writer->handedToFlush()) {
+      files.push_back({writer->temporaryPath(), writer->shown()});
+    }
   }
   // A file left as it is may still be on its way to disk from an earlier
   // run that was stopped: it goes with the others.
@@ -201,12 +211,15 @@ bool StagedFiles::AllFinished() const {
 }
 
 Status WaitForDisk(std::initializer_list<StagedFiles*> sets) {
+  Status status;
   std::vector<DurableFile> files;
-  for (const StagedFiles* set : sets) {
+  for (StagedFiles* set : sets) {
+    const Status flushed = set->flush_.Wait();
+    if (status.ok()) status = flushed;
     const std::vector<DurableFile> more = set->FilesToMakeDurable();
     files.insert(files.end(), more.begin(), more.end());
   }
-  const Status status = MakeDurableTogether(files);
+  if (status.ok()) status = MakeDurableTogether(files);
   for (StagedFiles* set : sets) {
     // A writer finished later was not waited for.
     set->onDisk_ = status.ok() && set->AllFinished();
@@ -268,27 +281,34 @@ Status StagedFiles::PublishAll(PublishOutcome& outcome) {
   outcome.state = PublishOutcome::State::kComplete;
   // The second names are no longer needed once the swap is complete. They go
   // while the folders are forced to disk: freeing a replaced file's blocks
-  // keeps the file system busy about as long as that wait.
-  std::vector<Status> notRemoved;
-  const auto removeKept = [&swapped, &notRemoved] {
-    for (const Swapped& swap : swapped) {
-      if (swap.kept.empty()) continue;  // a new file replaced nothing
-      Status removed = RemoveFile(swap.kept);
-      if (!removed.ok()) notRemoved.push_back(removed);
+  // keeps the file system busy about as long as that wait. A second thread
+  // starts on them at once, and this one joins it once the folders are on
+  // disk, each taking the next name not taken: freeing one file's blocks
+  // waits for the disk as much as for the processor, so two go faster.
+  std::vector<Status> removed(swapped.size());
+  std::atomic<size_t> next{0};
+  const auto removeKept = [&swapped, &removed, &next] {
+    for (size_t at = next++; at < swapped.size(); at = next++) {
+      // A new file replaced nothing.
+      if (!swapped[at].kept.empty()) removed[at] = RemoveFile(swapped[at].kept);
     }
   };
   std::thread removal;
   try {
     removal = std::thread(removeKept);
   } catch (const std::system_error&) {
-    removeKept();  // no thread to be had: one after the other
+    // No thread to be had: this one does them all, after the folders.
   }
   // The new names on disk too, before the run says it is done. Every file is
   // whole, old or new, whatever the folder remembers after a power cut; but
   // which of the two it is, is not known until the folders are on disk.
   Status synced = SyncFolders(folders);
+  removeKept();
   if (removal.joinable()) removal.join();
-  outcome.leftovers = std::move(notRemoved);
+  // In the order of the swaps, whichever thread met them.
+  for (Status& status : removed) {
+    if (!status.ok()) outcome.leftovers.push_back(std::move(status));
+  }
   return synced;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/Status.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/BackgroundFlush.h"
 
 namespace mwp {
 
@@ -43,8 +44,11 @@ struct NewFileTraits {
 // game file, by a writer that belongs to this set from then on; only when
 // every one is complete are they swapped into place, one after another. Until
 // then no game file has changed, and whatever has not been published when this
-// object goes away is removed again. Every file's data goes to disk together
-// with the others' (Durability::kBatched).
+// object goes away is removed again. Each file is handed, once finished, to
+// the set's own background flush, which puts it on disk while the others are
+// staged; the one wait for the disk (WaitForDisk, or PublishAll) waits for
+// that flush, and makes durable together what it did not take
+// (Durability::kBatched).
 class StagedFiles {
  public:
   StagedFiles() = default;
@@ -115,11 +119,14 @@ class StagedFiles {
  private:
   // A writer for the new content of `destination`, kept in this set.
   AtomicFileWriter& Add(const std::string& destination, const NewFileTraits& traits);
-  // The files that must be on disk before the swaps: the finished temporaries
-  // and the files left as they are.
+  // The files that must be on disk before the swaps besides those of
+  // flush_: the finished temporaries that it did not take and the files left
+  // as they are.
   std::vector<DurableFile> FilesToMakeDurable() const;
   bool AllFinished() const;
 
+  // Before the writers, which hand it their files: it goes after them.
+  BackgroundFlush flush_;
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
   std::vector<std::string> removals_;
   std::vector<std::string> unchanged_;

@@ -23,6 +23,9 @@ AtomicFileWriter::AtomicFileWriter(std::string destination, Durability durabilit
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Discard() {
+  // The flush lets go of the file before it is removed.
+  if (flush_ != nullptr) flush_->Withdraw(ticket_);
+  ticket_ = 0;
   if (stream_ != nullptr) {
     std::fclose(stream_);
     stream_ = nullptr;
@@ -41,6 +44,7 @@ std::string AtomicFileWriter::DetachFinished() {
   std::string path = std::move(temporaryPath_);
   temporaryPath_.clear();
   finished_ = false;
+  ticket_ = 0;  // the caller owns the file now; a flush under way goes on
   return path;
 }
 
@@ -61,9 +65,7 @@ Status AtomicFileWriter::WriteAt(uint64_t position, const void* data, size_t siz
     return ErrnoStatus("Can't write", shown());
   }
   errno = 0;
-  if (SeekStream(stream_, position) != 0 ||
-      (size != 0 && std::fwrite(data, 1, size, stream_) != size) ||
-      std::fseek(stream_, 0, SEEK_END) != 0) {
+  if (size != 0 && WriteStreamAt(stream_, position, data, size) != 0) {
     if (errno == 0) errno = EIO;
     return ErrnoStatus("Can't write", shown());
   }
@@ -82,6 +84,10 @@ Status AtomicFileWriter::Finish() {
     Status status = ErrnoStatus("Can't write", shown());
     Discard();
     return status;
+  }
+  if (durability_ == Durability::kBatched && flush_ != nullptr) {
+    flush_->Withdraw(ticket_);
+    ticket_ = flush_->Hand(stream_, shown());
   }
   Status status = SyncAndCloseStream();
   if (!status.ok()) {

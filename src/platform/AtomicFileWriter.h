@@ -10,6 +10,9 @@
 //                                 the one wait for the disk, and the folders'
 //                                 entries after the renames
 //
+// A batched writer may hand its finished file to a BackgroundFlush
+// (BackgroundFlush.h), which makes it durable while the caller goes on.
+//
 // AtomicFileWriter.cpp holds what is the same on every system;
 // AtomicFileWriterPosix.cpp and AtomicFileWriterWin32.cpp each system's own.
 // What a run asks before it replaces a file, and how it keeps the old one
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "base/Status.h"
+#include "platform/BackgroundFlush.h"
 #include "platform/FileReplacement.h"
 
 namespace mwp {
@@ -32,9 +36,11 @@ namespace mwp {
 // files that exist nowhere else cannot.
 enum class Durability {
   kRegenerable,  // left to the system to write back, like any ordinary copy
-  // One of several files made durable together (MakeDurableTogether) before
-  // any of them is published: Finish only starts the write-back, so that the
-  // disk is waited for once for all of them.
+  // One of several files made durable together before any of them is
+  // published: Finish hands the file to the writer's BackgroundFlush, or
+  // without one only starts the write-back, and the caller waits once for
+  // all of them (BackgroundFlush::Wait, then MakeDurableTogether for the
+  // files that no flush took).
   kBatched,
 };
 
@@ -68,6 +74,12 @@ class AtomicFileWriter {
   // written into a folder that is to be renamed is named where it will be.
   void ShowAs(std::string name) { shown_ = std::move(name); }
   const std::string& shown() const { return shown_.empty() ? destination_ : shown_; }
+  // A kBatched file is handed to `flush` when it is finished, to be on disk
+  // by the time flush.Wait returns; `flush` must outlive this writer.
+  void FlushEarlyWith(BackgroundFlush& flush) { flush_ = &flush; }
+  // Whether the finished file went to the writer's BackgroundFlush: then its
+  // Wait, not MakeDurableTogether, tells whether it is on disk.
+  bool handedToFlush() const { return finished_ && ticket_ != 0; }
 
   // Creates the temporary file. Must succeed before anything is written. Its
   // errors are never kNotFound: that kind stays for a missing source.
@@ -83,10 +95,10 @@ class AtomicFileWriter {
   // that they go to disk with the rest when it finishes. The next Write goes
   // on at the end. After Finish the file is closed and this is refused.
   Status WriteAt(uint64_t position, const void* data, size_t size);
-  // Flushes, starts the data's write-back when the writer is kBatched, and
-  // closes: the new file is complete under its temporary name, and the
-  // destination is untouched. Reports any write error that the stream met
-  // since Open.
+  // Flushes, hands the file to the BackgroundFlush or starts the data's
+  // write-back when the writer is kBatched, and closes: the new file is
+  // complete under its temporary name, and the destination is untouched.
+  // Reports any write error that the stream met since Open.
   Status Finish();
   // Renames the finished file over the destination.
   Status Publish();
@@ -120,6 +132,8 @@ class AtomicFileWriter {
   std::string temporaryPath_;
   FILE* stream_ = nullptr;
   bool finished_ = false;
+  BackgroundFlush* flush_ = nullptr;
+  uint64_t ticket_ = 0;  // of the file handed to flush_, withdrawn when it goes
 };
 
 // Whether AtomicFileWriter::CopyFrom moves the bytes inside the system (by

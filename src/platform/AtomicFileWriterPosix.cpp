@@ -1,6 +1,6 @@
 // POSIX half of AtomicFileWriter.h, in the order of the header:
 //
-//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish,
+//   AtomicFileWriter: Create, WriteStreamAt, SyncAndCloseStream, Publish,
 //                     CopyStaysInTheSystem, CopyIn
 //   MakeDurableTogether, SyncFolders
 
@@ -67,8 +67,22 @@ Status AtomicFileWriter::Create() {
   return ErrnoStatus("Can't write", shown());
 }
 
-int SeekStream(FILE* stream, uint64_t position) {
-  return ::fseeko(stream, static_cast<off_t>(position), SEEK_SET);
+// pwrite, past the stream, once its buffer is emptied (the bytes written over
+// may be in it): one call where a seek there and back would take three. The
+// descriptor's offset, which the stream writes at, stays at the end.
+int WriteStreamAt(FILE* stream, uint64_t position, const void* data, size_t size) {
+  if (std::fflush(stream) != 0) return -1;
+  const int fd = ::fileno(stream);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size != 0) {
+    const ssize_t done = ::pwrite(fd, bytes, size, static_cast<off_t>(position));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return -1;
+    bytes += done;
+    position += static_cast<uint64_t>(done);
+    size -= static_cast<size_t>(done);
+  }
+  return 0;
 }
 
 namespace {
@@ -100,7 +114,8 @@ Status AtomicFileWriter::SyncAndCloseStream() {
   std::fclose(stream_);
   stream_ = nullptr;
   if (fd < 0) return ErrnoStatus("Can't write", shown());
-  return SyncAndClose(fd, destination_, durability_);
+  // A file handed to the background flush is written back by its fsync.
+  return SyncAndClose(fd, destination_, ticket_ != 0 ? Durability::kRegenerable : durability_);
 }
 
 Status AtomicFileWriter::Publish() {

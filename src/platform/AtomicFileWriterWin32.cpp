@@ -1,6 +1,6 @@
 // Windows half of AtomicFileWriter.h, in the order of the header:
 //
-//   AtomicFileWriter: Create, SeekStream, SyncAndCloseStream, Publish,
+//   AtomicFileWriter: Create, WriteStreamAt, SyncAndCloseStream, Publish,
 //                     CopyStaysInTheSystem, CopyIn
 //   MakeDurableTogether, SyncFolders
 
@@ -69,15 +69,24 @@ Status AtomicFileWriter::Create() {
   return WindowsStatus("Can't write", shown(), ERROR_FILE_EXISTS);
 }
 
-int SeekStream(FILE* stream, uint64_t position) {
-  return _fseeki64(stream, static_cast<__int64>(position), SEEK_SET);
+// Through the stream, there and back: a positioned WriteFile would move the
+// handle's file pointer under the runtime's descriptor, which the stream's
+// next write goes on from.
+int WriteStreamAt(FILE* stream, uint64_t position, const void* data, size_t size) {
+  if (_fseeki64(stream, static_cast<__int64>(position), SEEK_SET) != 0 ||
+      std::fwrite(data, 1, size, stream) != size) {
+    return -1;
+  }
+  return _fseeki64(stream, 0, SEEK_END);
 }
 
 // The stream is flushed; its data goes to disk as the durability asks. A
-// batched file is flushed here too: Windows has no cheaper way to promise
-// that its data is on disk before it is renamed into place.
+// batched file is flushed here too, unless the background flush has it:
+// Windows has no cheaper way to promise that its data is on disk before it
+// is renamed into place.
 Status AtomicFileWriter::SyncAndCloseStream() {
-  if (durability_ != Durability::kRegenerable && !FlushFileBuffers(StreamHandle(stream_))) {
+  if (durability_ != Durability::kRegenerable && ticket_ == 0 &&
+      !FlushFileBuffers(StreamHandle(stream_))) {
     Status status = LastErrorStatus("Can't write", shown());
     std::fclose(stream_);
     stream_ = nullptr;
@@ -163,8 +172,9 @@ Status AtomicFileWriter::CopyIn(const std::string& source) {
   return status;
 }
 
-// Each batched file was flushed when it was finished, and each rename is
-// written through; Windows has no folder to flush.
+// Each batched file was flushed when it was finished, or by the background
+// flush that its writer handed it to, and each rename is written through;
+// Windows has no folder to flush.
 Status MakeDurableTogether(const std::vector<DurableFile>&) { return Status::Ok(); }
 Status SyncFolders(const std::vector<std::string>&) { return Status::Ok(); }
 

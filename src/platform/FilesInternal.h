@@ -5,7 +5,7 @@
 // sees.
 //
 //   LinkBeside      for KeepAside
-//   SeekStream      for AtomicFileWriter::WriteAt
+//   WriteStreamAt   for AtomicFileWriter::WriteAt
 //   TooLongStatus   for ReadWholeFile, from FileReading.cpp
 
 #include <cstdint>
@@ -22,8 +22,10 @@ namespace mwp {
 // true and the error says why; the caller then keeps a copy instead.
 Status LinkBeside(const std::string& path, std::string& link, bool& unsupported);
 
-// Moves a stream, flushed first, to `position`; 0 on success, as fseek.
-int SeekStream(FILE* stream, uint64_t position);
+// Writes `size` bytes at `position` of a stream's file, over bytes already
+// written, and leaves the stream where it was, at the end, for the next
+// fwrite; 0 on success, else -1 with errno set where the system told why.
+int WriteStreamAt(FILE* stream, uint64_t position, const void* data, size_t size);
 
 // The refusal of ReadWholeFile for a file of `length` bytes, past `limit`.
 Status TooLongStatus(const std::string& path, uint64_t length, uint64_t limit);

@@ -149,6 +149,21 @@ TEST_F(FaultTest, ReplacedFilesKeepTheirModeOrTheRunFails) {
   EXPECT_EQ(mode(top), 0640u);
 }
 
+// A game file that the disk can't take is found at the one wait for the
+// disk, named by the file rather than by its temporary name, and the run
+// changes nothing: the backups it made go again.
+TEST_F(FaultTest, AFailedFlushIsNamedByItsGameFileAndChangesNothing) {
+  const std::string data = game_ + "data";
+  CommandResult failed = Patch(
+      "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 MWP_FAULT_FUNCTION=fsync "
+      "MWP_FAULT_PATH_PREFIX=" +
+      Quote(data) + " LD_PRELOAD=" + Quote(MWP_FAULT_INJECTOR_PATH));
+  ExpectFailure(failed, "Can't write " + data + "/");
+  EXPECT_EQ(failed.err.find(".tmp"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("Nothing was changed."), std::string::npos) << failed.err;
+  EXPECT_TRUE(Snapshot(game_) == original_);
+}
+
 TEST_F(FaultTest, ReadOnlyBackupFolderWithBackupsMissing) {
   if (!Root()) GTEST_SKIP() << "needs root to run the tool as another user";
   ASSERT_EQ(mkdir((game_ + "Backup").c_str(), 0555), 0);

@@ -148,7 +148,9 @@ TEST(StagedFilesTest, PublishesAllTogetherAndLeavesNoTemporaries) {
 }
 
 // One wait serves several sets; a file that cannot be made durable is named by
-// its game file, not by its temporary name.
+// its game file. A staged file whose flush fails is named so too, not by its
+// temporary name (FaultTest.AFailedFlushIsNamedByItsGameFileAndChangesNothing):
+// here a file left as it was is gone by the wait.
 TEST(StagedFilesTest, OneWaitForSeveralSetsNamesTheGameFileThatFailed) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows flushes each file as it is finished; nothing is left to wait for";
@@ -158,13 +160,13 @@ TEST(StagedFilesTest, OneWaitForSeveralSetsNamesTheGameFileThatFailed) {
   StagedFiles games;
   ASSERT_TRUE(backups.AddContents(folder.Path("backup"), "backup", 6).ok());
   ASSERT_TRUE(games.AddContents(folder.Path("game"), "game", 4).ok());
-  ASSERT_TRUE(RemoveFile(folder.Path(StagedNameOf(folder, "game"))).ok());
+  games.AddUnchanged(folder.Path("unchanged"));
 
   Status status = WaitForDisk({&backups, &games});
 
   ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(folder.Path("game")), std::string::npos) << status.message();
-  EXPECT_EQ(status.message().find(".mwp-tmp"), std::string::npos) << status.message();
+  EXPECT_EQ(status.message().rfind("Can't write " + folder.Path("unchanged") + ": ", 0), 0u)
+      << status.message();
 }
 
 // A swap that fails half-way puts back the files already swapped: the one
@@ -185,7 +187,9 @@ TEST(StagedFilesTest, AFailedSwapPutsBackWhatWasSwapped) {
   ASSERT_TRUE(staged.AddContents(folder.Path("b"), "new b", 5).ok());
   ASSERT_TRUE(staged.AddContents(folder.Path("c"), "new c", 5).ok());
   // The last rename fails: on Windows another program holds its new file; a
-  // folder in the place of that file does it elsewhere.
+  // folder in the place of that file does it elsewhere. The files are on disk
+  // first, as in a run, so that the flush has let go of them.
+  ASSERT_TRUE(WaitForDisk({&staged}).ok());
   const std::string planted = folder.Path(StagedNameOf(folder, "c"));
 #ifdef _WIN32
   HANDLE held = CreateFileW(std::filesystem::u8path(planted).wstring().c_str(), GENERIC_READ, 0,
@@ -284,6 +288,35 @@ TEST(StagedFilesTest, AReadOnlyFileIsReplacedAndTheMarkCarriedOrDropped) {
     EXPECT_EQ(readOnly, file.readOnlyAfter);
     ASSERT_TRUE(SetReadOnlyMark(folder.Path(file.name), false).ok());
   }
+}
+
+// A patched copy holds exactly the patched bytes, wherever they differ: across
+// the boundary of two blocks, far apart in one block, in blocks next to each
+// other and in the file's last byte, with a block between that is the same.
+TEST(StagedFilesTest, APatchedCopyHoldsExactlyThePatchedBytes) {
+  testing_support::ScratchFolder folder("staged");
+  std::vector<uint8_t> before(4 * 4096 + 5);
+  for (size_t at = 0; at < before.size(); ++at)
+    before[at] = static_cast<uint8_t>(at * 7 + at / 251);
+  const std::vector<std::vector<size_t>> kChanged = {
+      {4094, 4095, 4096, 4097, 5000, 9000, 11000, before.size() - 1},
+      {0},
+      {before.size() - 1},
+      {4095, 4096},
+  };
+  const std::string source = folder.Write("source", before);
+  for (const std::vector<size_t>& changed : kChanged) {
+    SCOPED_TRACE(testing::PrintToString(changed));
+    std::vector<uint8_t> after = before;
+    for (size_t at : changed) after[at] = static_cast<uint8_t>(~after[at]);
+    ASSERT_TRUE(WriteFileAtomically(folder.Path("patched"), Bytes("old")).ok());
+    StagedFiles staged;
+    ASSERT_TRUE(staged.AddPatchedCopy(folder.Path("patched"), source, before, after).ok());
+    PublishOutcome outcome;
+    ASSERT_TRUE(staged.PublishAll(outcome).ok());
+    EXPECT_TRUE(Contents(folder.Path("patched")) == after);
+  }
+  EXPECT_EQ(Contents(source), before);
 }
 
 // A removal is part of the swap: done after the files are in place.

@@ -5,6 +5,7 @@
 // per system.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ bool ReadOnlyMarkBinds(const std::string& scratchFolder);
 // Lets every user reach a scratch folder, or write a scratch file, for
 // CheckWritableAsOrdinaryUser.
 void OpenToEveryone(const std::string& path);
+
+// A stream on a file that the system refuses to flush to
+// disk: a FIFO made in `folder` on POSIX (fsync has nothing to write), a file
+// in `folder` opened for reading alone on Windows (FlushFileBuffers needs the
+// right to write). For the caller to close.
+FILE* OpenUnflushableStream(const std::string& folder);
 
 // The folder where the system keeps programs' state for the user running the
 // tests, found by the system's convention rather than the file layer's code:

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "PlatformTestSupport.h"
@@ -111,6 +112,13 @@ std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
   std::vector<std::string> spellings = {trimmed + "/./", trimmed + "//"};
   if (::symlink(trimmed.c_str(), link.c_str()) == 0) spellings.push_back(link);
   return spellings;
+}
+
+FILE* OpenUnflushableStream(const std::string& folder) {
+  const std::string fifo = folder + "fifo";
+  if (::mkfifo(fifo.c_str(), 0600) != 0) return nullptr;
+  // Read and write: a FIFO opened so does not wait for a reader.
+  return std::fopen(fifo.c_str(), "r+");
 }
 
 std::string UserStateFolder() {

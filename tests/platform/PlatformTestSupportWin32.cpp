@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -140,6 +141,14 @@ std::vector<std::string> OtherSpellingsOf(const std::string& folder) {
   std::filesystem::create_directory_symlink(full, link, error);
   if (!error) spellings.push_back(link.u8string());
   return spellings;
+}
+
+FILE* OpenUnflushableStream(const std::string& folder) {
+  const std::string path = folder + "read-only";
+  FILE* made = std::fopen(path.c_str(), "wb");
+  if (made == nullptr) return nullptr;
+  std::fclose(made);
+  return std::fopen(path.c_str(), "rb");
 }
 
 std::string UserStateFolder() {

@@ -1,0 +1,34 @@
+// Windows half of BackgroundFlush.h: a duplicate handle, and FlushFileBuffers.
+//
+//   BackgroundFlush: HoldFile, FlushAndClose, Close
+
+#include <io.h>
+#include <windows.h>
+
+#include "platform/BackgroundFlush.h"
+#include "platform/FileSystemWin32.h"
+
+namespace mwp {
+
+bool BackgroundFlush::HoldFile(FILE* stream, intptr_t& file) {
+  const HANDLE own = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  HANDLE duplicate = nullptr;
+  if (own == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &duplicate, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return false;
+  }
+  file = reinterpret_cast<intptr_t>(duplicate);
+  return true;
+}
+
+Status BackgroundFlush::FlushAndClose(intptr_t file, const std::string& named) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(file);
+  Status status = FlushFileBuffers(handle) ? Status::Ok() : LastErrorStatus("Can't write", named);
+  CloseHandle(handle);
+  return status;
+}
+
+void BackgroundFlush::Close(intptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
+}  // namespace mwp
