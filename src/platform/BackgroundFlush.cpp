@@ -1,7 +1,7 @@
 // The background flush's parts that are the same on every system: the queue
 // and its thread, built on each system's HoldFile, FlushAndClose and Close.
 //
-//   BackgroundFlush: destruction, Hand, Withdraw, Wait, Work, FlushNext
+//   BackgroundFlush: destruction, Hand, Withdraw, Wait, Work, FlushQueued
 
 #include "platform/BackgroundFlush.h"
 
@@ -61,7 +61,7 @@ void BackgroundFlush::Withdraw(uint64_t ticket) {
 Status BackgroundFlush::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (noThread_) {
-    while (FlushNext(lock)) {
+    while (FlushQueued(lock)) {
     }
   }
   changed_.wait(lock, [this] {
@@ -85,24 +85,29 @@ void BackgroundFlush::Work() {
   for (;;) {
     // What is still queued at the end has no writer left to want it.
     if (stopping_) return;
-    if (!FlushNext(lock)) changed_.wait(lock);
+    if (!FlushQueued(lock)) changed_.wait(lock);
   }
 }
 
-bool BackgroundFlush::FlushNext(std::unique_lock<std::mutex>& lock) {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [](const Entry& entry) { return entry.state == Entry::State::kQueued; });
-  if (it == entries_.end()) return false;
+bool BackgroundFlush::FlushQueued(std::unique_lock<std::mutex>& lock) {
   // Entries are erased only when they are not being flushed, and a list
-  // keeps its other elements where they are: `it` stays valid.
-  it->state = Entry::State::kFlushing;
-  const intptr_t file = it->file;
-  const std::string named = it->named;
+  // keeps its other elements where they are: the iterators stay valid.
+  std::vector<std::list<Entry>::iterator> taken;
+  std::vector<Flushing> batch;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->state != Entry::State::kQueued) continue;
+    it->state = Entry::State::kFlushing;
+    taken.push_back(it);
+    batch.push_back({it->file, it->named, Status::Ok()});
+  }
+  if (batch.empty()) return false;
   lock.unlock();
-  Status status = FlushAndClose(file, named);
+  FlushAndClose(batch);
   lock.lock();
-  it->status = std::move(status);
-  it->state = Entry::State::kDone;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    taken[i]->status = std::move(batch[i].status);
+    taken[i]->state = Entry::State::kDone;
+  }
   changed_.notify_all();
   return true;
 }

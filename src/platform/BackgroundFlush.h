@@ -7,7 +7,8 @@
 //
 // BackgroundFlush.cpp holds the queue and its thread, the same on every
 // system; BackgroundFlushPosix.cpp and BackgroundFlushWin32.cpp each system's
-// own way to hold an open file and flush it (fsync, FlushFileBuffers).
+// own way to hold an open file and flush the files queued together (syncfs
+// on Linux, fsync elsewhere, FlushFileBuffers).
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,13 +17,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Status.h"
 
 namespace mwp {
 
-// The files handed to it are flushed one after another, in the order handed,
-// by one thread that it starts with the first and stops when it goes away:
+// The files handed to it are flushed by one thread that it starts with the
+// first and stops when it goes away, all the files queued at once together:
 // whoever owns it must outlive the writers that hand it files. Where no
 // thread can be started, Wait flushes them itself. Each file is held by a
 // handle of its own, so the writer may close its stream at once; the handle
@@ -61,16 +63,24 @@ class BackgroundFlush {
     Status status;
   };
 
+  // A file of a batch being flushed.
+  struct Flushing {
+    intptr_t file;
+    std::string named;
+    Status status;
+  };
+
   // The thread's work: flushes queued entries until told to stop.
   void Work();
-  // Flushes the first queued entry, the lock released meanwhile; false when
-  // none is queued.
-  bool FlushNext(std::unique_lock<std::mutex>& lock);
+  // Flushes every queued entry, the lock released meanwhile; false when none
+  // is queued.
+  bool FlushQueued(std::unique_lock<std::mutex>& lock);
 
   // Each system's own: a handle of the file of `stream`, for this object to
-  // close; its flush and close, and its close alone.
+  // close; the flush of a batch and the close of its files, each given its
+  // status; and a close alone.
   static bool HoldFile(FILE* stream, intptr_t& file);
-  static Status FlushAndClose(intptr_t file, const std::string& named);
+  static void FlushAndClose(std::vector<Flushing>& batch);
   static void Close(intptr_t file);
 
   std::mutex mutex_;

@@ -22,11 +22,12 @@ bool BackgroundFlush::HoldFile(FILE* stream, intptr_t& file) {
   return true;
 }
 
-Status BackgroundFlush::FlushAndClose(intptr_t file, const std::string& named) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(file);
-  Status status = FlushFileBuffers(handle) ? Status::Ok() : LastErrorStatus("Can't write", named);
-  CloseHandle(handle);
-  return status;
+void BackgroundFlush::FlushAndClose(std::vector<Flushing>& batch) {
+  for (Flushing& flushing : batch) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(flushing.file);
+    if (!FlushFileBuffers(handle)) flushing.status = LastErrorStatus("Can't write", flushing.named);
+    CloseHandle(handle);
+  }
 }
 
 void BackgroundFlush::Close(intptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }

@@ -154,8 +154,9 @@ TEST_F(FaultTest, ReplacedFilesKeepTheirModeOrTheRunFails) {
 // changes nothing: the backups it made go again.
 TEST_F(FaultTest, AFailedFlushIsNamedByItsGameFileAndChangesNothing) {
   const std::string data = game_ + "data";
+  // The files finished together are flushed with one syncfs.
   CommandResult failed = Patch(
-      "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 MWP_FAULT_FUNCTION=fsync "
+      "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 MWP_FAULT_FUNCTION=syncfs "
       "MWP_FAULT_PATH_PREFIX=" +
       Quote(data) + " LD_PRELOAD=" + Quote(MWP_FAULT_INJECTOR_PATH));
   ExpectFailure(failed, "Can't write " + data + "/");

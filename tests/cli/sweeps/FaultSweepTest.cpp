@@ -213,7 +213,10 @@ TEST_P(FaultSweepTest, EndsAsItWasOrDoneAndAlwaysMendsAndUndoes) {
     const CommandResult run =
         RunTool(game, scenario.arguments + "; exit $?", FaultEnvironment(fault, game, firedFile));
 
-    const std::string fired = cli_test::ReadText(firedFile);
+    // Calls made by the run's threads differ in number from run to run
+    // (a batch of flushes, say): a call past the last made fires nothing.
+    const bool made = ::access(firedFile.c_str(), F_OK) == 0;
+    const std::string fired = made ? cli_test::ReadText(firedFile) : "";
     if (fired.empty()) {
       report.Skip(fault.Name(), "the call was never made");
       RemoveFolder(game);
