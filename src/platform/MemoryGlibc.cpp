@@ -31,6 +31,12 @@ void BackHeapWithHugePages() {
   // Only advice: where it is not taken, the pages come as before.
   if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
   std::free(block);
+  // The bytes before the first boundary of a huge page can only come page by
+  // page: they are taken once, for good, so that the blocks of a run (the
+  // executable's first) come from the huge pages after them. Volatile: the
+  // block is never used, and the compiler would drop it.
+  static void* volatile head = nullptr;
+  if (end > start && head == nullptr) head = std::malloc(start - first);
 #endif
 }
 
