@@ -19,7 +19,7 @@ AtomicFileWriter& StagedFiles::Add(const std::string& destination, const NewFile
   writers_.push_back(
       std::make_unique<AtomicFileWriter>(destination, Durability::kBatched, traits.mark));
   AtomicFileWriter& writer = *writers_.back();
-  writer.FlushEarlyWith(flush_);
+  writer.FlushEarlyWith(*flush_);
   if (!traits.modeFrom.empty()) writer.TakeModeFrom(traits.modeFrom);
   if (!traits.shownAs.empty()) writer.ShowAs(traits.shownAs);
   return writer;
@@ -214,7 +214,7 @@ Status WaitForDisk(std::initializer_list<StagedFiles*> sets) {
   Status status;
   std::vector<DurableFile> files;
   for (StagedFiles* set : sets) {
-    const Status flushed = set->flush_.Wait();
+    const Status flushed = set->flush_->Wait();
     if (status.ok()) status = flushed;
     const std::vector<DurableFile> more = set->FilesToMakeDurable();
     files.insert(files.end(), more.begin(), more.end());

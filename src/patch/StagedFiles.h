@@ -116,6 +116,11 @@ class StagedFiles {
   // the game file whose new content could not be written.
   friend Status WaitForDisk(std::initializer_list<StagedFiles*> sets);
 
+  // The files of this set go to disk by the flush of `other`, with its own:
+  // the sets of one run share one, so that the files finished together go
+  // together. Before the first file is added; `other` must outlive this set.
+  void FlushWith(StagedFiles& other) { flush_ = other.flush_; }
+
  private:
   // A writer for the new content of `destination`, kept in this set.
   AtomicFileWriter& Add(const std::string& destination, const NewFileTraits& traits);
@@ -126,7 +131,8 @@ class StagedFiles {
   bool AllFinished() const;
 
   // Before the writers, which hand it their files: it goes after them.
-  BackgroundFlush flush_;
+  BackgroundFlush ownFlush_;
+  BackgroundFlush* flush_ = &ownFlush_;
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
   std::vector<std::string> removals_;
   std::vector<std::string> unchanged_;

@@ -20,6 +20,7 @@ bool StagedRun::Execute() {
   Status checks = Check();
   if (!checks.ok()) return RefuseAfterChecks(checks);
   newBackups_ = std::make_unique<NewBackups>(checked_.backupFolder, BackupFolderBefore());
+  new_backups().staged().FlushWith(staged_);
   Status status = Stage();
   checks = FinishChecks();
   if (!checks.ok()) return RefuseAfterChecks(checks);
