@@ -149,18 +149,18 @@ TEST_F(FaultTest, ReplacedFilesKeepTheirModeOrTheRunFails) {
   EXPECT_EQ(mode(top), 0640u);
 }
 
-// A game file that the disk can't take is found at the one wait for the
-// disk, named by the file rather than by its temporary name, and the run
-// changes nothing: the backups it made go again.
+// A disk that can't take the game folder's files is found at the one wait
+// for the disk, the file named by what it was to become rather than by its
+// temporary name, and the run changes nothing: the backups it made go again.
 TEST_F(FaultTest, AFailedFlushIsNamedByItsGameFileAndChangesNothing) {
-  const std::string data = game_ + "data";
-  // The files finished together are flushed with one syncfs.
+  // The files finished together, backups and game files, are flushed with one
+  // syncfs, made on whichever of them comes first.
   CommandResult failed = Patch(
       "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 MWP_FAULT_FUNCTION=syncfs "
       "MWP_FAULT_PATH_PREFIX=" +
-      Quote(data) + " LD_PRELOAD=" + Quote(MWP_FAULT_INJECTOR_PATH));
-  ExpectFailure(failed, "Can't write " + data + "/");
-  EXPECT_EQ(failed.err.find(".tmp"), std::string::npos) << failed.err;
+      Quote(game_) + " LD_PRELOAD=" + Quote(MWP_FAULT_INJECTOR_PATH));
+  ExpectFailure(failed, "Can't write " + game_);
+  EXPECT_EQ(failed.err.find("mwp-tmp"), std::string::npos) << failed.err;
   EXPECT_NE(failed.err.find("Nothing was changed."), std::string::npos) << failed.err;
   EXPECT_TRUE(Snapshot(game_) == original_);
 }
