@@ -53,6 +53,14 @@ Status NewBackups::AddCopyOf(const std::string& name, const std::string& source,
   return staged_.AddCopyOf(CurrentFolder() + name, source, bytes, traits);
 }
 
+Status NewBackups::AddSecondNameOf(const std::string& name, const std::string& source,
+                                   const std::vector<uint8_t>& bytes, const std::string& modeFrom) {
+  NewFileTraits traits;
+  Status status = Prepare(name, modeFrom, traits);
+  if (!status.ok()) return status;
+  return staged_.AddSecondNameOf(CurrentFolder() + name, source, bytes, traits);
+}
+
 Status NewBackups::Publish() {
   PublishOutcome outcome;
   Status status = staged_.PublishAll(outcome);

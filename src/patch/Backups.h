@@ -47,6 +47,11 @@ class NewBackups {
   // read: the kernel moves them (StagedFiles::AddCopyOf).
   Status AddCopyOf(const std::string& name, const std::string& source,
                    const std::vector<uint8_t>& bytes, const std::string& modeFrom);
+  // The same for `source` itself under a second name, where the file system
+  // allows (StagedFiles::AddSecondNameOf): for a game file that the run
+  // replaces by a rename, and that nothing writes into meanwhile.
+  Status AddSecondNameOf(const std::string& name, const std::string& source,
+                         const std::vector<uint8_t>& bytes, const std::string& modeFrom);
   // Whether the files go into a new folder, where the record goes with them.
   bool InNewFolder() const { return before_ != Before::kHoldsFiles; }
 

@@ -31,6 +31,9 @@ struct CheckedFile {
   PathKind gameKind = PathKind::kMissing;
   bool gameExists = false;  // a file is there (not a folder, a pipe or a device)
   Pristine pristine = Pristine::kNone;
+  // The game file is its backup under a second name, as a run cut off during
+  // its swap leaves it (CheckedFolder::swapCutOff).
+  bool sharesBackup = false;
   std::vector<uint8_t> bytes;  // the pristine copy, read once (empty for kNone)
   // The SHA-256 of `bytes`, where the checks needed it: hashed once a run.
   std::optional<Sha256Digest> digest;
@@ -44,6 +47,10 @@ bool IsGoneFromVirtualStore(const CheckedFile& checked);
 struct CheckedFolder {
   std::string backupFolder;  // ends in a separator
   bool backupFolderExists = false;
+  // The mark of a swap that was cut off is in the backup folder: a game file
+  // that the swap did not reach may still be its own backup under a second
+  // name, as the run made it.
+  bool swapCutOff = false;
   std::string recordPath;
   // The record as it must be once the missing backups are made; `recordChanged`
   // when that differs from the file (or there is no file yet).

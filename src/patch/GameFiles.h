@@ -99,6 +99,15 @@ constexpr bool MadeWhenMissing(const GameFile& file) {
   return file.replacedByEveryRun && !file.required;
 }
 
+// Whether the backup of a file may be the game file itself under a second
+// name (a hard link) rather than a copy, which costs its bytes: a file that
+// every run replaces by a rename, never writing into it, so that the two part
+// when the first run's swap is done; and one that the game never writes into
+// either, as it does its configuration.
+constexpr bool BackupMayShareTheFile(const GameFile& file) {
+  return file.replacedByEveryRun && file.kind != GameFileKind::kConfig;
+}
+
 // Whether a file of this kind that a run wrote shows it (see
 // PristineCopies.h), or holds the game's own bytes again, so that the game
 // file can stand for the game's own where no backup of it is kept. The

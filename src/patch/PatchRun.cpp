@@ -89,16 +89,26 @@ Status Run::Stage() {
   return status;
 }
 
-// The backups still missing, written from the bytes that the checks read and
-// proved, each keeping its game file's mode.
+// The backups still missing, made from the files that the checks read and
+// proved, each keeping its game file's mode: the game file itself under a
+// second name where it may be, else copied from it, so that the bytes pass
+// through the kernel only. A game file marked read-only is copied: the swap
+// lifts the mark of the file it replaces on Windows, and taking a backup
+// back lifts the backup's, which with one file would be the other's too.
+// A game file that is its backup is replaced whatever it holds, so that the
+// swap parts the two.
 Status Run::StageBackups() {
   for (const CheckedFile& file : checked_.files) {
+    if (file.sharesBackup) staged_.ReplaceEvenIfUnchanged(file.game);
     if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    // Copied from the file they were read from, so that the bytes pass
-    // through the kernel only.
-    Status status =
-        new_backups().AddCopyOf(FileNameOf(file.backup), file.game, file.bytes, file.game);
+    bool readOnly = true;
+    const bool share = BackupMayShareTheFile(*file.file) &&
+                       IsMarkedReadOnly(file.game, readOnly).ok() && !readOnly;
+    const std::string name = FileNameOf(file.backup);
+    Status status = share ? new_backups().AddSecondNameOf(name, file.game, file.bytes, file.game)
+                          : new_backups().AddCopyOf(name, file.game, file.bytes, file.game);
     if (!status.ok()) return status;
+    if (share) staged_.ReplaceEvenIfUnchanged(file.game);
   }
   return Status::Ok();
 }

@@ -143,8 +143,10 @@ struct Candidate {
 };
 
 // Looks the game file and its backup up: neither may be a pipe, a device or
-// (the backup) a folder, and the backup may not be the game file itself.
-Status LookUpFiles(const GameFolderPaths::Pair& pair, Candidate& candidate) {
+// (the backup) a folder, and the backup may not be the game file itself,
+// unless a run made it so and was cut off before the swap parted them.
+Status LookUpFiles(const GameFolderPaths::Pair& pair, const CheckedFolder& folder,
+                   Candidate& candidate) {
   CheckedFile& checked = candidate.checked;
   PathKind& backupKind = candidate.backupKind;
   const GameFile& file = *pair.file;
@@ -167,7 +169,8 @@ Status LookUpFiles(const GameFolderPaths::Pair& pair, Candidate& candidate) {
   bool same = false;
   status = IsSameFile(checked.game, checked.backup, same);
   if (!status.ok()) return status;
-  if (same) {
+  checked.sharesBackup = same;
+  if (same && !(folder.swapCutOff && BackupMayShareTheFile(file))) {
     return Status::Error(checked.backup + " is the very file " + checked.game +
                          " (a link), not a copy of it: patching one would change the "
                          "other. Put a copy of the game's own file there");
@@ -208,7 +211,7 @@ bool HoldsEarlierBackups(const CheckedFolder& folder) {
 // Looks the file up, and refuses a record that contradicts the folder.
 Status LookUpCandidate(const GameFolderPaths::Pair& pair, const CheckedFolder& folder,
                        Candidate& candidate) {
-  Status status = LookUpFiles(pair, candidate);
+  Status status = LookUpFiles(pair, folder, candidate);
   if (!status.ok()) return status;
   const GameFile& file = *pair.file;
   candidate.entry = folder.record.Find(file.name);

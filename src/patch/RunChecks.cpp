@@ -3,6 +3,7 @@
 #include <set>
 
 #include "patch/PristineCopies.h"
+#include "patch/RunPreparation.h"
 #include "patch/WritabilityChecks.h"
 #include "platform/FilePaths.h"
 #include "platform/FileReplacement.h"
@@ -27,6 +28,7 @@ Status PrepareFolder(const GameFolderPaths& paths, CheckedFolder& folder, bool& 
                                               " (a file of that name is in the way)");
   }
   folder.backupFolderExists = kind == PathKind::kFolder;
+  folder.swapCutOff = folder.backupFolderExists && HoldsCutOffSwap(paths);
   return ReadRecord(folder, recordFound);
 }
 

@@ -147,7 +147,26 @@ Status StagedFiles::AddContents(const std::string& destination, const void* cont
 
 Status StagedFiles::AddCopyOf(const std::string& destination, const std::string& source,
                               const std::vector<uint8_t>& contents, const NewFileTraits& traits) {
+  return StageCopy(Add(destination, traits), source, contents);
+}
+
+Status StagedFiles::AddSecondNameOf(const std::string& destination, const std::string& source,
+                                    const std::vector<uint8_t>& contents,
+                                    const NewFileTraits& traits) {
   AtomicFileWriter& writer = Add(destination, traits);
+  bool unsupported = false;
+  Status status = writer.LinkFrom(source, unsupported);
+  if (!status.ok() && !unsupported) return status;
+  if (!status.ok()) return StageCopy(writer, source, contents);
+  uint64_t length = 0;
+  if (QueryFileLength(writer.temporaryPath(), length) && length == contents.size()) return status;
+  // The bytes that were proven are the ones to keep.
+  writer.Discard();
+  return StageContents(contents.data(), contents.size(), writer);
+}
+
+Status StagedFiles::StageCopy(AtomicFileWriter& writer, const std::string& source,
+                              const std::vector<uint8_t>& contents) {
   // A copy through this process would read the bytes again.
   if (!CopyStaysInTheSystem()) return StageContents(contents.data(), contents.size(), writer);
   Status status = writer.CopyFrom(source);
@@ -162,9 +181,18 @@ Status StagedFiles::AddCopyOf(const std::string& destination, const std::string&
   return StageContents(contents.data(), contents.size(), writer);
 }
 
+void StagedFiles::ReplaceEvenIfUnchanged(const std::string& destination) {
+  mustBeReplaced_.push_back(destination);
+}
+
+bool StagedFiles::MustBeReplaced(const std::string& destination) const {
+  return std::find(mustBeReplaced_.begin(), mustBeReplaced_.end(), destination) !=
+         mustBeReplaced_.end();
+}
+
 Status StagedFiles::AddIfChanged(const std::string& destination,
                                  const std::vector<uint8_t>& contents) {
-  if (HoldsAlready(destination, contents)) {
+  if (!MustBeReplaced(destination) && HoldsAlready(destination, contents)) {
     AddUnchanged(destination);
     return Status::Ok();
   }
@@ -176,7 +204,9 @@ Status StagedFiles::AddPatchedCopy(const std::string& destination, const std::st
                                    const std::vector<uint8_t>& after) {
   // A destination that is the source itself held `before` when it was read:
   // it need not be read again to tell.
-  const bool unchanged = destination == source ? before == after : HoldsAlready(destination, after);
+  const bool unchanged =
+      !MustBeReplaced(destination) &&
+      (destination == source ? before == after : HoldsAlready(destination, after));
   if (unchanged) {
     AddUnchanged(destination);
     return Status::Ok();

@@ -75,6 +75,15 @@ class StagedFiles {
   Status AddCopyOf(const std::string& destination, const std::string& source,
                    const std::vector<uint8_t>& contents, const NewFileTraits& traits = {});
 
+  // `source` itself, which held `contents` when it was read, staged as the
+  // new `destination` under a second name (AtomicFileWriter::LinkFrom): not a
+  // byte is written, and the two names are one file until `source` is
+  // replaced by a rename, which the caller sees to. Where the file system has
+  // no hard links for it, or `source` has changed length since, it is
+  // AddCopyOf.
+  Status AddSecondNameOf(const std::string& destination, const std::string& source,
+                         const std::vector<uint8_t>& contents, const NewFileTraits& traits = {});
+
   // `contents` staged as the new `destination` and finished, unless the file
   // holds exactly that already (AddUnchanged). An error names `destination`.
   Status AddIfChanged(const std::string& destination, const std::vector<uint8_t>& contents);
@@ -88,6 +97,11 @@ class StagedFiles {
   // Windows it is read and written in chunks.
   Status AddPatchedCopy(const std::string& destination, const std::string& source,
                         const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
+
+  // `destination` is replaced even where it holds its new content already
+  // (AddIfChanged, AddPatchedCopy): it is its own backup under a second name,
+  // and only the swap parts the two. Before it is added.
+  void ReplaceEvenIfUnchanged(const std::string& destination);
 
   // `destination` is to go, as part of the same swap: it is removed after the
   // files added, and put back with them when a swap fails.
@@ -124,6 +138,10 @@ class StagedFiles {
  private:
   // A writer for the new content of `destination`, kept in this set.
   AtomicFileWriter& Add(const std::string& destination, const NewFileTraits& traits);
+  bool MustBeReplaced(const std::string& destination) const;
+  // Fills `writer` with a copy of `source` (AddCopyOf).
+  Status StageCopy(AtomicFileWriter& writer, const std::string& source,
+                   const std::vector<uint8_t>& contents);
   // The files that must be on disk before the swaps besides those of
   // flush_: the finished temporaries that it did not take and the files left
   // as they are.
@@ -135,6 +153,7 @@ class StagedFiles {
   BackgroundFlush* flush_ = &ownFlush_;
   std::vector<std::unique_ptr<AtomicFileWriter>> writers_;
   std::vector<std::string> removals_;
+  std::vector<std::string> mustBeReplaced_;
   std::vector<std::string> unchanged_;
   bool onDisk_ = false;  // WaitForDisk has covered every file added
 };

@@ -2,7 +2,7 @@
 // system's primitives.
 //
 //   AtomicFileWriter: construction, Discard, DetachFinished, Write, WriteAt,
-//                     Finish, Open, CopyFrom
+//                     Finish, Open, CopyFrom, LinkFrom
 //   WriteFileAtomically
 
 #include "platform/AtomicFileWriter.h"
@@ -111,6 +111,20 @@ Status AtomicFileWriter::CopyFrom(const std::string& source) {
   Status status = CopyIn(source);
   if (!status.ok()) Discard();
   return status;
+}
+
+Status AtomicFileWriter::LinkFrom(const std::string& source, bool& unsupported) {
+  Discard();
+  std::string link;
+  Status status = LinkBeside(source, destination_, link, unsupported);
+  if (!status.ok()) {
+    return Status::Error(status.kind(), "Can't write " + shown() + ": " + status.reason(),
+                         status.reason());
+  }
+  temporaryPath_ = std::move(link);
+  finished_ = true;
+  if (durability_ == Durability::kBatched && flush_ != nullptr) HandLinkToFlush();
+  return Status::Ok();
 }
 
 Status WriteFileAtomically(const std::string& destination, const std::vector<uint8_t>& contents) {

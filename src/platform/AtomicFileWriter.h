@@ -3,7 +3,8 @@
 // Files replaced whole or not at all: written under a temporary name beside
 // the destination, made durable, and renamed over it.
 //
-//   Durability, AtomicFileWriter  the writer, filled from bytes or from a file
+//   Durability, AtomicFileWriter  the writer, filled from bytes or from a file,
+//                                 or a second name of a file
 //   CopyStaysInTheSystem          whether its copy passes through this process
 //   WriteFileAtomically           one file written and made durable on its own
 //   DurableFile, MakeDurableTogether, SyncFolders
@@ -89,6 +90,14 @@ class AtomicFileWriter {
   // over the copy (WriteAt) before it finishes the writer. On a failure the
   // writer is discarded; a missing source is of kind kNotFound.
   Status CopyFrom(const std::string& source);
+  // Instead of Open and the writing: the new file is `source` itself under
+  // a second name (a hard link), and the writer is finished at once. Not a
+  // byte is written; but the two names are one file until one of them is
+  // replaced by a rename, and whatever writes into either changes both. Where
+  // the file system has no hard links for it (FAT, exFAT, another file
+  // system), `unsupported` is true and nothing is made: the caller copies.
+  // An error names the new file; a missing source is of kind kNotFound.
+  Status LinkFrom(const std::string& source, bool& unsupported);
   Status Write(const void* data, size_t size);
   // Writes over bytes already written, from `position` on, before Finish: the
   // differences of a copied file are written by the writer that owns it, so
@@ -117,6 +126,9 @@ class AtomicFileWriter {
   Status Create();
   // Copies the opened `source` into the writer, opening it; each system's own.
   Status CopyIn(const std::string& source);
+  // Hands the finished file, a second name of another (LinkFrom), to flush_,
+  // where the system needs it on disk; each system's own.
+  void HandLinkToFlush();
   // Closes the flushed stream, its data on disk as the durability asks; each
   // system's own.
   Status SyncAndCloseStream();

@@ -1,7 +1,7 @@
 // POSIX half of AtomicFileWriter.h, in the order of the header:
 //
 //   AtomicFileWriter: Create, WriteStreamAt, SyncAndCloseStream, Publish,
-//                     CopyStaysInTheSystem, CopyIn
+//                     CopyStaysInTheSystem, CopyIn, HandLinkToFlush
 //   MakeDurableTogether, SyncFolders
 
 #include <fcntl.h>
@@ -192,6 +192,16 @@ Status AtomicFileWriter::CopyIn(const std::string& source) {
   }
   ::close(in);
   return status;
+}
+
+// The file's data is on disk already, but its new name is not: the flush's
+// syncfs takes that too. A name that can't be opened stays with
+// MakeDurableTogether.
+void AtomicFileWriter::HandLinkToFlush() {
+  FILE* linked = std::fopen(temporaryPath_.c_str(), "rbe");
+  if (linked == nullptr) return;
+  ticket_ = flush_->Hand(linked, shown());
+  std::fclose(linked);
 }
 
 // A file of the batch is new or replaces another only by a rename, so it is

@@ -1,7 +1,7 @@
 // Windows half of AtomicFileWriter.h, in the order of the header:
 //
 //   AtomicFileWriter: Create, WriteStreamAt, SyncAndCloseStream, Publish,
-//                     CopyStaysInTheSystem, CopyIn
+//                     CopyStaysInTheSystem, CopyIn, HandLinkToFlush
 //   MakeDurableTogether, SyncFolders
 
 #include <fcntl.h>
@@ -171,6 +171,11 @@ Status AtomicFileWriter::CopyIn(const std::string& source) {
   }
   return status;
 }
+
+// Nothing to flush: the file's data is on disk already, and its new name is
+// kept by the file system's journal, as every rename here is. (A flush would
+// need a handle that may write, which a read-only file refuses.)
+void AtomicFileWriter::HandLinkToFlush() {}
 
 // Each batched file was flushed when it was finished, or by the background
 // flush that its writer handed it to, and each rename is written through;

@@ -35,7 +35,7 @@ Status CheckFolderWritable(const std::string& folder) {
 Status KeepAside(const std::string& path, std::string& kept) {
   kept.clear();
   bool unsupported = false;
-  Status status = LinkBeside(path, kept, unsupported);
+  Status status = LinkBeside(path, path, kept, unsupported);
   if (status.ok() || !unsupported) return status;
   // No hard links here: a copy serves, at the cost of the bytes.
   AtomicFileWriter copy(path, Durability::kRegenerable);

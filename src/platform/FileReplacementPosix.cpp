@@ -62,11 +62,14 @@ Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
   return Status::Ok();
 }
 
-Status LinkBeside(const std::string& path, std::string& link, bool& unsupported) {
+Status LinkBeside(const std::string& path, const std::string& beside, std::string& link,
+                  bool& unsupported) {
   unsupported = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = TemporaryNameBeside(path);
-    if (::link(path.c_str(), candidate.c_str()) == 0) {
+    const std::string candidate = TemporaryNameBeside(beside);
+    // The file that a symbolic link names, as on every other system, not
+    // the link itself, as Linux's link() would take.
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       link = candidate;
       return Status::Ok();
     }

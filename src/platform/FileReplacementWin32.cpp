@@ -79,11 +79,12 @@ Status CheckReplaceable(const std::string& path, ReadOnlyMark mark) {
   return CheckNotRunning(path, attributes);
 }
 
-Status LinkBeside(const std::string& path, std::string& link, bool& unsupported) {
+Status LinkBeside(const std::string& path, const std::string& beside, std::string& link,
+                  bool& unsupported) {
   unsupported = false;
   const std::wstring existing = Utf8ToWide(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = TemporaryNameBeside(path);
+    const std::string candidate = TemporaryNameBeside(beside);
     if (CreateHardLinkW(Utf8ToWide(candidate).c_str(), existing.c_str(), nullptr)) {
       link = candidate;
       return Status::Ok();

@@ -4,7 +4,7 @@
 // on every system (AtomicFileWriter.cpp, FileReplacement.cpp, FileReading.cpp), and nothing else
 // sees.
 //
-//   LinkBeside      for KeepAside
+//   LinkBeside      for KeepAside and AtomicFileWriter::LinkFrom
 //   WriteStreamAt   for AtomicFileWriter::WriteAt
 //   TooLongStatus   for ReadWholeFile, from FileReading.cpp
 
@@ -17,10 +17,12 @@
 namespace mwp {
 
 // Gives the file at `path` a second name, a hard link of the temporary
-// pattern beside it, in `link`. When the file system keeps no hard links for
-// it (FAT, exFAT, a file that is a mount point of its own), `unsupported` is
-// true and the error says why; the caller then keeps a copy instead.
-Status LinkBeside(const std::string& path, std::string& link, bool& unsupported);
+// pattern beside `beside` (in its folder), in `link`. When the file system
+// keeps no hard links for it (FAT, exFAT, a file that is a mount point of its
+// own, two file systems), `unsupported` is true and the error says why; the
+// caller then makes a copy instead.
+Status LinkBeside(const std::string& path, const std::string& beside, std::string& link,
+                  bool& unsupported);
 
 // Writes `size` bytes at `position` of a stream's file, over bytes already
 // written, and leaves the stream where it was, at the end, for the next

@@ -73,6 +73,17 @@ class FaultTest : public GameFolderTest {
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   }
 
+  // The command line for Patch's `prefix` that makes the `occurrence`th call
+  // of `function` on `path` (or below it) end as `action` says: an errno, or
+  // KILL.
+  static std::string Injected(const std::string& function, const std::string& action,
+                              const std::string& path, int occurrence = 1) {
+    return "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 MWP_FAULT_FUNCTION=" + function +
+           " MWP_FAULT_ACTION=" + action + " MWP_FAULT_OCCURRENCE=" + std::to_string(occurrence) +
+           " MWP_FAULT_PATH_PREFIX=" + Quote(path) +
+           " LD_PRELOAD=" + Quote(MWP_FAULT_INJECTOR_PATH);
+  }
+
   void RunAsNobody() { ASSERT_EQ(RunCommand("chown -R nobody " + Quote(root_)).exitStatus, 0); }
   bool Root() const { return geteuid() == 0; }
 
@@ -86,8 +97,10 @@ std::string FileSizeLimit(long bytes) {
   return "trap '' XFSZ; ulimit -f " + std::to_string(bytes / 512) + ";";
 }
 
+// On a file system without hard links, where the executable's backup is a
+// copy of it (its first link refused as FAT refuses it).
 TEST_F(FaultTest, DiskFullWhileBackingUpTheExecutable) {
-  CommandResult run = Patch(FileSizeLimit(1 << 20));
+  CommandResult run = Patch(FileSizeLimit(1 << 20) + Injected("link", "EPERM", game_));
 
   ExpectFailure(run, "Can't write " + game_ + "Backup/Morvessan.exe: File too large");
   EXPECT_FALSE(Snapshot(game_ + "Backup").count("Morvessan.exe"));
@@ -155,10 +168,7 @@ TEST_F(FaultTest, ReplacedFilesKeepTheirModeOrTheRunFails) {
 TEST_F(FaultTest, AFailedFlushIsNamedByItsGameFileAndChangesNothing) {
   // The files finished together, backups and game files, are flushed with one
   // syncfs, made on whichever of them comes first.
-  CommandResult failed = Patch(
-      "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 MWP_FAULT_FUNCTION=syncfs "
-      "MWP_FAULT_PATH_PREFIX=" +
-      Quote(game_) + " LD_PRELOAD=" + Quote(MWP_FAULT_INJECTOR_PATH));
+  CommandResult failed = Patch(Injected("syncfs", "EIO", game_));
   ExpectFailure(failed, "Can't write " + game_);
   EXPECT_EQ(failed.err.find("mwp-tmp"), std::string::npos) << failed.err;
   EXPECT_NE(failed.err.find("Nothing was changed."), std::string::npos) << failed.err;
@@ -245,6 +255,29 @@ TEST_F(FaultTest, AHardLinkedExecutableBackupIsRefused) {
   ExpectFailure(
       run, "Error! " + game_ + "Backup/Morvessan.exe is the very file " + game_ + "Morvessan.exe");
   EXPECT_TRUE(Snapshot(game_) == before);
+}
+
+// A first run keeps the game's own files as their backups under second
+// names. Killed as it swaps the first game file, it leaves each the same file
+// as its backup, and the mark of the swap: the next run completes the swap,
+// which parts them, and gives the folder of a clean run.
+TEST_F(FaultTest, ARunKilledBeforeItsSwapLeavesBackupsThatTheNextRunParts) {
+  const std::string exe = game_ + "Morvessan.exe";
+  const std::string backup = game_ + "Backup/Morvessan.exe";
+  CommandResult killed = Patch(Injected("rename", "KILL", exe));
+  ASSERT_NE(killed.exitStatus, 0);
+  EXPECT_TRUE(Snapshot(game_ + "Backup").count("Swap in progress.txt"));
+  struct stat game {};
+  struct stat saved {};
+  ASSERT_EQ(stat(exe.c_str(), &game), 0);
+  ASSERT_EQ(stat(backup.c_str(), &saved), 0);
+  ASSERT_EQ(game.st_ino, saved.st_ino) << "the backup is a copy: nothing to part";
+
+  ExpectMendedRunIsClean();
+  ASSERT_EQ(stat(exe.c_str(), &game), 0);
+  ASSERT_EQ(stat(backup.c_str(), &saved), 0);
+  EXPECT_NE(game.st_ino, saved.st_ino);
+  ExpectBackupsIntact();
 }
 
 // A backup that went missing or changed after the first run is never

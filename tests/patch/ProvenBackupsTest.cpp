@@ -490,6 +490,38 @@ TEST_F(ProvenBackupsTest, AnEarlierReleasesBackupsNeverTakeTheConfigurationForTh
   EXPECT_EQ(restored, original);
 }
 
+// A first run keeps each game file that every run replaces as its backup,
+// under a second name, where a copy would cost its bytes; the configuration,
+// which the game writes into, is copied. Every one of them is replaced, at
+// the game's own size too, where some would hold their new content already,
+// so that no game file stays its backup.
+TEST_F(ProvenBackupsTest, AFirstRunKeepsTheGamesOwnFilesAsTheirBackups) {
+  const auto held = [this](const char* name) { return folder_.Path(name); };
+  const std::string exe = game_ + kExecutableName;
+  const std::string config = game_ + kConfigName;
+  // Second names of the game's own files, which stay with them.
+  std::filesystem::create_hard_link(std::filesystem::u8path(exe),
+                                    std::filesystem::u8path(held("exe")));
+  std::filesystem::create_hard_link(std::filesystem::u8path(config),
+                                    std::filesystem::u8path(held("cfg")));
+
+  ASSERT_TRUE(Patch({800, 600})) << Message();
+
+  const std::string backups = game_ + kBackupFolderName;
+  bool same = false;
+  ASSERT_TRUE(IsSameFile(backups + kExecutableName, held("exe"), same).ok());
+  EXPECT_TRUE(same) << "the executable's backup is a copy";
+  ASSERT_TRUE(IsSameFile(backups + kConfigName, held("cfg"), same).ok());
+  EXPECT_FALSE(same) << "the configuration's backup is the game's file";
+  for (const GameFile& file : kBackupSet) {
+    ASSERT_TRUE(IsSameFile(game_ + file.folder + file.name, backups + file.name, same).ok());
+    EXPECT_FALSE(same) << file.name << " is still its backup";
+  }
+  ASSERT_TRUE(Patch()) << Message();
+  ASSERT_TRUE(Restore()) << Message();
+  EXPECT_EQ(ReadBytes(exe), ReadBytes(held("exe")));
+}
+
 // A run repeated at the same size finds every game file holding what it would
 // write, and leaves them as they are; another size replaces them.
 TEST_F(ProvenBackupsTest, ARunRepeatedAtTheSameSizeRewritesNothing) {
