@@ -194,9 +194,10 @@ Status AtomicFileWriter::CopyIn(const std::string& source) {
   return status;
 }
 
-// The file's data is on disk already, but its new name is not: the flush's
-// syncfs takes that too. A name that can't be opened stays with
-// MakeDurableTogether.
+// The new name must be on disk before the file's other name is replaced,
+// and so must its data, which the game's own file may not have had there yet
+// (a game copied in a moment ago): the flush's syncfs, or fsync, takes both.
+// A name that can't be opened stays with MakeDurableTogether.
 void AtomicFileWriter::HandLinkToFlush() {
   FILE* linked = std::fopen(temporaryPath_.c_str(), "rbe");
   if (linked == nullptr) return;

@@ -172,10 +172,17 @@ Status AtomicFileWriter::CopyIn(const std::string& source) {
   return status;
 }
 
-// Nothing to flush: the file's data is on disk already, and its new name is
-// kept by the file system's journal, as every rename here is. (A flush would
-// need a handle that may write, which a read-only file refuses.)
-void AtomicFileWriter::HandLinkToFlush() {}
+// The data of the game's own file may not be on disk yet (a game copied in a
+// moment ago): the flush takes it, through a handle that may write, as
+// FlushFileBuffers needs; nothing is written through it. The new name is
+// kept by the file system's journal, as every rename here is. A file that
+// can't be opened so (a read-only one) is left as it is.
+void AtomicFileWriter::HandLinkToFlush() {
+  FILE* linked = _wfopen(Utf8ToWide(temporaryPath_).c_str(), L"r+b");
+  if (linked == nullptr) return;
+  ticket_ = flush_->Hand(linked, shown());
+  std::fclose(linked);
+}
 
 // Each batched file was flushed when it was finished, or by the background
 // flush that its writer handed it to, and each rename is written through;
