@@ -45,20 +45,15 @@ Status NewBackups::Add(const std::string& name, const std::vector<uint8_t>& byte
   return staged_.AddContents(CurrentFolder() + name, bytes.data(), bytes.size(), traits);
 }
 
-Status NewBackups::AddCopyOf(const std::string& name, const std::string& source,
-                             const std::vector<uint8_t>& bytes, const std::string& modeFrom) {
+Status NewBackups::AddBackupOf(const std::string& name, const std::string& source,
+                               const std::vector<uint8_t>& bytes, const std::string& modeFrom,
+                               Made made) {
   NewFileTraits traits;
   Status status = Prepare(name, modeFrom, traits);
   if (!status.ok()) return status;
-  return staged_.AddCopyOf(CurrentFolder() + name, source, bytes, traits);
-}
-
-Status NewBackups::AddSecondNameOf(const std::string& name, const std::string& source,
-                                   const std::vector<uint8_t>& bytes, const std::string& modeFrom) {
-  NewFileTraits traits;
-  Status status = Prepare(name, modeFrom, traits);
-  if (!status.ok()) return status;
-  return staged_.AddSecondNameOf(CurrentFolder() + name, source, bytes, traits);
+  const std::string destination = CurrentFolder() + name;
+  return made == Made::kSecondName ? staged_.AddSecondNameOf(destination, source, bytes, traits)
+                                   : staged_.AddCopyOf(destination, source, bytes, traits);
 }
 
 Status NewBackups::Publish() {

@@ -43,15 +43,18 @@ class NewBackups {
   // directory: <backupFolder> (<reason>)".
   Status Add(const std::string& name, const std::vector<uint8_t>& bytes,
              const std::string& modeFrom = "");
-  // The same for a copy of the file `source`, which held `bytes` when it was
-  // read: the kernel moves them (StagedFiles::AddCopyOf).
-  Status AddCopyOf(const std::string& name, const std::string& source,
-                   const std::vector<uint8_t>& bytes, const std::string& modeFrom);
-  // The same for `source` itself under a second name, where the file system
-  // allows (StagedFiles::AddSecondNameOf): for a game file that the run
-  // replaces by a rename, and that nothing writes into meanwhile.
-  Status AddSecondNameOf(const std::string& name, const std::string& source,
-                         const std::vector<uint8_t>& bytes, const std::string& modeFrom);
+  // How the backup of the file `source` is made.
+  enum class Made {
+    kCopy,  // the kernel moves its bytes (StagedFiles::AddCopyOf)
+    // `source` itself under a second name, where the file system allows
+    // (StagedFiles::AddSecondNameOf): for a game file that the run replaces
+    // by a rename, and that nothing writes into meanwhile
+    kSecondName,
+  };
+  // The same for the file `source`, which held `bytes` when it was read.
+  Status AddBackupOf(const std::string& name, const std::string& source,
+                     const std::vector<uint8_t>& bytes, const std::string& modeFrom,
+                     Made made = Made::kCopy);
   // Whether the files go into a new folder, where the record goes with them.
   bool InNewFolder() const { return before_ != Before::kHoldsFiles; }
 

@@ -99,16 +99,17 @@ Status Run::Stage() {
 // swap parts the two.
 Status Run::StageBackups() {
   for (const CheckedFile& file : checked_.files) {
-    if (file.sharesBackup) staged_.ReplaceEvenIfUnchanged(file.game);
-    if (file.pristine != CheckedFile::Pristine::kInGameFolder) continue;
-    bool readOnly = true;
-    const bool share = BackupMayShareTheFile(*file.file) &&
-                       IsMarkedReadOnly(file.game, readOnly).ok() && !readOnly;
-    const std::string name = FileNameOf(file.backup);
-    Status status = share ? new_backups().AddSecondNameOf(name, file.game, file.bytes, file.game)
-                          : new_backups().AddCopyOf(name, file.game, file.bytes, file.game);
-    if (!status.ok()) return status;
-    if (share) staged_.ReplaceEvenIfUnchanged(file.game);
+    bool share = false;
+    if (file.pristine == CheckedFile::Pristine::kInGameFolder) {
+      bool readOnly = true;
+      share = BackupMayShareTheFile(*file.file) && IsMarkedReadOnly(file.game, readOnly).ok() &&
+              !readOnly;
+      Status status = new_backups().AddBackupOf(
+          FileNameOf(file.backup), file.game, file.bytes, file.game,
+          share ? NewBackups::Made::kSecondName : NewBackups::Made::kCopy);
+      if (!status.ok()) return status;
+    }
+    if (share || file.sharesBackup) staged_.ReplaceEvenIfUnchanged(file.game);
   }
   return Status::Ok();
 }

@@ -248,7 +248,7 @@ TEST(NewBackupsTest, ACopiedBackupHoldsTheBytesThatWereRead) {
     }
     const std::string backupFolder = folder.Path("Backup" MWP_SEP);
     NewBackups backups(backupFolder, NewBackups::Before::kMissing);
-    Status status = backups.AddCopyOf("game.bin", source, Bytes("pristine"), "");
+    Status status = backups.AddBackupOf("game.bin", source, Bytes("pristine"), "");
     if (c.onDisk.empty() && CopyStaysInTheSystem()) {
       ASSERT_FALSE(status.ok());
       EXPECT_NE(status.message().find(source), std::string::npos) << status.message();
